@@ -56,10 +56,9 @@ void AppendQuoted(std::string& out, const std::string& text) {
 }
 
 // A match rule's open or close pattern with "\1" ... "\9" (and "\0") replaced by the groups
-// the context captured; empty when the pattern (or its expansion) does not compile.
+// the context captured; empty when the expansion does not compile. (The pattern itself seldom
+// compiles: a reference to a group it does not have is an error.)
 RegexPattern Expand(const RegexPattern& pattern, const std::vector<std::string>& groups) {
-    if (!pattern.IsCompiled())
-        return RegexPattern();
     const std::string& text = pattern.Text();
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {

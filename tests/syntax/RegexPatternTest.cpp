@@ -1,0 +1,80 @@
+// The editor's regular-expression object.
+#include "syntax/RegexPattern.h"
+
+#include <gtest/gtest.h>
+
+namespace korv {
+namespace {
+
+TEST(RegexPattern, CompilesCaselessAndMultiLine) {
+    RegexPattern pattern("^end");
+    ASSERT_TRUE(pattern.IsCompiled());
+    EXPECT_TRUE(pattern.Search("begin\nEND"));
+    RegexMatch match;
+    ASSERT_TRUE(pattern.Search("x\nEnd", &match));
+    EXPECT_EQ(match.start, 2u);
+    EXPECT_EQ(match.length, 3u);
+    EXPECT_FALSE(RegexPattern("^end", RegexMultiLine).Search("x\nEND"));
+}
+
+TEST(RegexPattern, PatternThatDoesNotCompileStaysAsText) {
+    RegexPattern pattern("(unclosed");
+    EXPECT_FALSE(pattern.IsCompiled());
+    EXPECT_EQ(pattern.Text(), "(unclosed");
+    EXPECT_FALSE(pattern.CompileError().empty());
+    EXPECT_FALSE(pattern.Search("(unclosed"));
+    EXPECT_EQ(pattern.MatchLengthAt("(unclosed"), -1);
+    RegexPattern empty;
+    EXPECT_TRUE(empty.Empty());
+    EXPECT_FALSE(empty.IsCompiled());
+}
+
+TEST(RegexPattern, MatchAtIsAnchoredAndReportsGroups) {
+    RegexPattern pattern("(a)(x)?(b+)|z");
+    RegexMatch match;
+    EXPECT_FALSE(pattern.MatchAt("cabb", &match));
+    ASSERT_TRUE(pattern.MatchAt("cabb", &match, 1));
+    EXPECT_EQ(match.start, 1u);
+    EXPECT_EQ(match.length, 3u);
+    ASSERT_EQ(match.groups.size(), 4u);
+    EXPECT_EQ(match.groups[0], "abb");
+    EXPECT_EQ(match.groups[1], "a");
+    EXPECT_EQ(match.groups[2], ""); // took no part
+    EXPECT_EQ(match.groups[3], "bb");
+    EXPECT_EQ(pattern.MatchLengthAt("zz"), 1);
+    EXPECT_EQ(pattern.MatchLengthAt("abz", 5), -1); // an offset past the end is no match
+    // A pattern compiled anchored matches only at the offset, through Search too.
+    RegexPattern anchored("b+", RegexDefault | RegexAnchored);
+    EXPECT_FALSE(anchored.Search("abb"));
+    EXPECT_EQ(anchored.MatchLengthAt("abb", 1), 2);
+}
+
+TEST(RegexPattern, BytesAndNulsAreText) {
+    std::string subject("a\0b\xff", 4);
+    RegexPattern pattern(std::string("\\x00b\xff", 6));
+    ASSERT_TRUE(pattern.IsCompiled());
+    RegexMatch match;
+    ASSERT_TRUE(pattern.Search(subject, &match));
+    EXPECT_EQ(match.start, 1u);
+    EXPECT_EQ(match.groups[0], std::string("\0b\xff", 3));
+}
+
+TEST(RegexPattern, RunawayPatternsFailInsteadOfHanging) {
+    RegexPattern pattern("(a|aa)*(b|c)*(a|aa)*$x");
+    ASSERT_TRUE(pattern.IsCompiled());
+    EXPECT_FALSE(pattern.Search(std::string(5000, 'a')));
+    RegexPattern nested("((a*)*)*[bc]");
+    EXPECT_FALSE(nested.Search(std::string(100, 'a')));
+    EXPECT_TRUE(nested.Search(std::string(100, 'a') + "c"));
+    EXPECT_FALSE(RegexPattern(std::string(RegexPattern::kMaxPatternLength + 1, 'a')).IsCompiled());
+}
+
+TEST(RegexPattern, CopiesShareTheCompiledCode) {
+    RegexPattern original("a+");
+    RegexPattern copy = original;
+    original = RegexPattern();
+    EXPECT_EQ(copy.MatchLengthAt("aaa"), 3);
+}
+
+} // namespace
+} // namespace korv
