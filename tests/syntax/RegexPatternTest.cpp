@@ -60,12 +60,15 @@ TEST(RegexPattern, BytesAndNulsAreText) {
 }
 
 TEST(RegexPattern, RunawayPatternsFailInsteadOfHanging) {
-    RegexPattern pattern("(a|aa)*(b|c)*(a|aa)*$x");
-    ASSERT_TRUE(pattern.IsCompiled());
-    EXPECT_FALSE(pattern.Search(std::string(5000, 'a')));
-    RegexPattern nested("((a*)*)*[bc]");
-    EXPECT_FALSE(nested.Search(std::string(100, 'a')));
-    EXPECT_TRUE(nested.Search(std::string(100, 'a') + "c"));
+    // Each of these backtracks 2^40 ways over the subject without the match limit.
+    const std::string subject = std::string(40, 'a') + "!";
+    for (const char* text : {"^(\\w+\\s?)*$", "((a*)*)*[bc]", "(a+)+[bc]"}) {
+        RegexPattern pattern(text);
+        ASSERT_TRUE(pattern.IsCompiled()) << text;
+        EXPECT_FALSE(pattern.Search(subject)) << text;
+        EXPECT_EQ(RegexPattern(text, RegexDefault | RegexAnchored).MatchLengthAt(subject), -1) << text;
+    }
+    EXPECT_TRUE(RegexPattern("(a+)+[bc]").Search(std::string(40, 'a') + "c"));
     EXPECT_FALSE(RegexPattern(std::string(RegexPattern::kMaxPatternLength + 1, 'a')).IsCompiled());
 }
 

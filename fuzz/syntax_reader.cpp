@@ -1,0 +1,103 @@
+// Fuzzes the syntax-file reader and the queries the colouring engine asks of the languages it
+// builds. The input is one syntax file; a line "#=" splits off a second file that the first can
+// include (as "b.syntax"), and that can include the first back.
+#include "syntax/CLanguages.h"
+#include "syntax/CSyntaxReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition)
+        __builtin_trap();
+}
+
+void AskLanguage(const korv::CLanguage& language, std::string_view text) {
+    // The queries start wherever the engine may stand in a line.
+    const size_t positions = std::min<size_t>(text.size(), 48);
+    for (size_t p = 0; p <= positions; ++p) {
+        std::string_view rest = text.substr(p, 256);
+        size_t wordEnd = 0;
+        while (wordEnd < rest.size() && wordEnd < 39 && language.IsWordChar(rest[wordEnd]))
+            ++wordEnd;
+        std::string_view word = rest.substr(0, wordEnd);
+        language.IsKeyword(word);
+        language.IsKeywordAttribute(word, rest.substr(wordEnd, 8));
+        language.IsUser1(word);
+        language.IsNormalWord(word);
+        Check(language.NonWordKeywordAt(rest) <= static_cast<int>(rest.size()));
+        language.NonWordUser1At(rest);
+        int number = language.NumberAt(rest);
+        Check(number >= 0 && number <= static_cast<int>(rest.size()));
+        language.LineCommentAt(rest, p == 0);
+        language.LineCommentAt(rest, false);
+        int block = language.BlockCommentOpenAt(rest);
+        Check(block >= -1 && block < language.BlockCommentCount());
+        for (int index = -1; index <= language.BlockCommentCount(); ++index)
+            language.BlockCommentCloseAt(rest, index);
+        int string = language.StringOpenAt(rest);
+        Check(string >= -1 && string < language.StringPairCount());
+        language.StringCloseAt(rest, string + 1);
+        int tag = language.TagOpenAt(rest);
+        language.TagCloseAt(rest, tag);
+        language.TagOpenLength(tag + 1);
+        if (!rest.empty()) {
+            char c = rest[0];
+            language.IsWordStart(c);
+            language.IsRegexpStart(c);
+            language.IsRegexpDelimiter(c);
+            language.IsRegexpSpecial(c);
+            language.IsExpectRegexpChar(c);
+            language.IsPreprocessorChar(c);
+        }
+        std::vector<korv::MatchRule> rules;
+        bool backwards = false;
+        Check(language.FindMatches(rest, rules, backwards) == !rules.empty());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view first = input, second;
+    size_t split = input.find("\n#=\n");
+    if (split != std::string_view::npos) {
+        first = input.substr(0, split + 1);
+        second = input.substr(split + 4);
+    }
+
+    korv::CLanguages languages;
+    korv::CSyntaxReader reader(languages);
+    reader.SetDiskReading(false);
+    reader.AddMemoryFile("/fuzz/a.syntax", std::string(first));
+    reader.AddMemoryFile("/fuzz/b.syntax", std::string(second));
+    Check(languages.ReadOne(reader, "/fuzz/a.syntax"));
+    languages.PostProcess();
+    languages.PostProcess(); // settling twice changes nothing and must not break anything
+
+    Check(reader.Errors().size() <= korv::CSyntaxReader::kMaxErrorLines + 1);
+    Check(languages.ErrorCount() == static_cast<int>(reader.Errors().size()));
+    Check(reader.FilesRead().size() <= 2);
+
+    size_t asked = 0;
+    for (const auto& language : languages.All()) {
+        if (++asked > 8)
+            break;
+        AskLanguage(*language, input);
+        for (const std::string& nonWord : language->NonWordKeywords())
+            Check(!language->IsWord(nonWord));
+    }
+    std::string firstLine(input.substr(0, input.find('\n')));
+    languages.FindByFirstLine(firstLine);
+    languages.ChooseLanguage("/x/" + firstLine.substr(0, 64), &firstLine);
+    languages.FileFilter();
+    std::vector<std::string> extensions;
+    languages.AllExtensions(extensions);
+    return 0;
+}
