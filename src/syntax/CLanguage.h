@@ -168,4 +168,9 @@ private:
     std::string m_menuFileName;
 };
 
+// The name shown for a document's language: "(none)" when it has none.
+inline std::string LanguageDisplayName(const CLanguage* language) {
+    return language ? language->Name() : std::string("(none)");
+}
+
 } // namespace korv

@@ -4,10 +4,14 @@
 
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/Trace.h"
 #include "syntax/SyntaxTestFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace korv {
 namespace {
@@ -66,6 +70,24 @@ TEST(Languages, NoSyntaxFilesGivesTheInformationBox) {
                                                "\",\nThere will be no syntax colouring.");
     EXPECT_EQ(prompter.Requests()[0].icon, PromptIcon::Information);
     EXPECT_EQ(languages.Count(), 0u);
+}
+
+TEST(Languages, ReadingIsTraced) {
+    TempSyntaxFolder folder;
+    folder.Write("a.syntax", "[A]\n");
+    folder.Write("b.syntax", "[B]\n");
+    std::string traceFile = JoinPath(folder.Path(), "trace.txt");
+    setenv("KORVANEL_TRACE", traceFile.c_str(), 1);
+    TraceReset();
+    CLanguages languages;
+    languages.ReadAll(folder.Path());
+    unsetenv("KORVANEL_TRACE");
+    TraceReset();
+    std::ifstream in(traceFile);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.rfind("Read 2 syntax files in ", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - 5), " secs");
 }
 
 TEST(Languages, ErrorReportBlocksStopOnceTwentyLinesAreReached) {
