@@ -1,0 +1,168 @@
+#include "document/CTextDoc.h"
+
+#include "document/LanguageLookup.h"
+#include "document/LineRecolourer.h"
+
+#include <algorithm>
+
+namespace korv {
+
+CTextDoc::CTextDoc() : m_undo(*this) {}
+
+CTextDoc::~CTextDoc() = default;
+
+// ---- Edits --------------------------------------------------------------------------------------
+
+TEXTPOS CTextDoc::InsertText(TEXTPOS pos, const char* text, size_t length) {
+    m_buffer.ClampPosition(pos);
+    if (m_readOnly || !text || length == 0)
+        return pos;
+    const TEXTPOS after = m_buffer.InsertText(pos, text, length);
+    if (after == pos)
+        return pos;
+    const bool multiLine = after.line != pos.line;
+    RecolourAfterEdit(pos.line, multiLine);
+    SetModified(true);
+    NoteChange(pos, after, multiLine);
+    return after;
+}
+
+bool CTextDoc::DeleteText(TEXTPOS start, TEXTPOS end) {
+    if (m_readOnly)
+        return false;
+    m_buffer.ClampPosition(start);
+    m_buffer.ClampPosition(end);
+    if (end < start)
+        std::swap(start, end);
+    if (start == end)
+        return true;
+    if (!m_buffer.DeleteRange(start, end))
+        return false;
+    const bool multiLine = end.line != start.line;
+    RecolourAfterEdit(start.line, multiLine);
+    SetModified(true);
+    NoteChange(start, start, multiLine);
+    return true;
+}
+
+void CTextDoc::RecolourAfterEdit(int line, bool force) {
+    if (m_recolourer)
+        m_recolourer->RecolourLineAfterEdit(*this, line, force);
+}
+
+// ---- Change records -----------------------------------------------------------------------------
+
+void CTextDoc::BeginChange() {
+    m_pending.emplace_back();
+}
+
+// Edits reported here are not passed up to an enclosing action: each reaches the views once.
+void CTextDoc::EndChange(int hint, CTextView* targetView) {
+    if (m_pending.empty())
+        return;
+    PendingChange done = m_pending.back();
+    m_pending.pop_back();
+    if (!done.changed)
+        return;
+    done.record.targetView = targetView;
+    UpdateAllViews(hint, done.record);
+}
+
+void CTextDoc::NoteChange(TEXTPOS start, TEXTPOS end, bool multiLine) {
+    ChangeRecord piece;
+    piece.start = start;
+    piece.multiLine = multiLine;
+    piece.range = {start, end};
+    if (m_pending.empty()) {
+        UpdateAllViews(kHintTextChanged, piece);
+        return;
+    }
+    PendingChange& pending = m_pending.back();
+    if (!pending.changed) {
+        pending.changed = true;
+        pending.record = piece;
+        return;
+    }
+    ChangeRecord& merged = pending.record;
+    merged.start = std::min(merged.start, start);
+    merged.range.start = std::min(merged.range.start, start);
+    merged.range.end = std::max(merged.range.end, end);
+    merged.multiLine = merged.multiLine || multiLine || merged.range.start.line != merged.range.end.line;
+}
+
+// ---- Views --------------------------------------------------------------------------------------
+
+void CTextDoc::AddObserver(DocObserver* observer) {
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void CTextDoc::RemoveObserver(DocObserver* observer) {
+    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
+    if (it == m_observers.end())
+        return;
+    if (m_notifying > 0)
+        *it = nullptr; // compacted when the outermost notification ends
+    else
+        m_observers.erase(it);
+}
+
+void CTextDoc::Notify(const ViewUpdate& update, DocObserver* sender) {
+    ++m_notifying;
+    // Observers added during the notification are not told of this update.
+    const size_t count = m_observers.size();
+    for (size_t i = 0; i < count; ++i) {
+        DocObserver* observer = m_observers[i];
+        if (observer && observer != sender)
+            observer->OnUpdate(*this, update);
+    }
+    if (--m_notifying == 0)
+        std::erase(m_observers, nullptr);
+}
+
+void CTextDoc::UpdateAllViews(int hint, DocObserver* sender) {
+    if (hint == kHintPreferences && !m_language && m_languageLookup && !m_pathName.empty())
+        m_language = m_languageLookup->LanguageForFile(m_pathName);
+    if (hint == kHintPreferences || hint == kHintRecolourAll)
+        RecolourAfterEdit(-1, true);
+    ViewUpdate update;
+    update.hint = hint;
+    Notify(update, sender);
+}
+
+void CTextDoc::UpdateAllViews(int hint, const ChangeRecord& change, DocObserver* sender) {
+    ViewUpdate update;
+    update.hint = hint;
+    update.change = &change;
+    Notify(update, sender);
+}
+
+void CTextDoc::UpdateAllViews(int hint, std::string_view path, DocObserver* sender) {
+    ViewUpdate update;
+    update.hint = hint;
+    update.path = path;
+    Notify(update, sender);
+}
+
+void CTextDoc::OnPreferencesChanged(int undoMax) {
+    m_undo.SetCapacity(undoMax);
+    UpdateAllViews(kHintPreferences);
+}
+
+// ---- State --------------------------------------------------------------------------------------
+
+void CTextDoc::SetModified(bool modified) {
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    UpdateAllViews(kHintDocState);
+}
+
+void CTextDoc::SetReadOnly(bool readOnly) {
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    UpdateAllViews(kHintDocState);
+}
+
+} // namespace korv

@@ -1,0 +1,38 @@
+// The distinct colouring end states of one buffer. Lines refer to an entry by its index, which
+// keeps the line record small; index 0 is always the empty state.
+#pragma once
+
+#include "syntax/LexState.h"
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+
+namespace korv {
+
+struct LexStateHash {
+    size_t operator()(const LexState& state) const;
+};
+
+class LexStateTable {
+public:
+    // Indexes must fit the 24 bits a line record has for them.
+    static constexpr uint32_t kCapacity = 1u << 24;
+
+    LexStateTable();
+
+    // The index of an equal entry, adding one when there is none; kCapacity when the table is
+    // full or memory runs out.
+    uint32_t Intern(const LexState& state);
+    // Entries stay where they are until Clear, so a reference stays good while the table lives.
+    const LexState& Get(uint32_t index) const;
+    size_t Size() const { return m_states.size(); }
+    // Back to the empty state alone.
+    void Clear();
+
+private:
+    std::deque<LexState> m_states;
+    std::unordered_map<LexState, uint32_t, LexStateHash> m_index;
+};
+
+} // namespace korv

@@ -1,0 +1,139 @@
+// The text of one document as an array of lines, with the primitives every edit, search, save
+// and view rests on. Lines are addressed by index; text is bytes (NUL included), never decoded.
+#pragma once
+
+#include "document/LexStateTable.h"
+#include "document/TextLine.h"
+#include "document/TextPos.h"
+#include "syntax/LexState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korv {
+
+class LineBuffer {
+public:
+    LineBuffer();
+    ~LineBuffer();
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    // ---- Reading; any index is accepted and a missing line reads as empty -----------------
+    // An empty document has no lines until text is inserted or appended.
+    int LineCount() const { return static_cast<int>(m_count); }
+    // Good until the next change to the buffer.
+    std::string_view LineText(int line) const;
+    int LineLength(int line) const;
+    // kLineEndNone for a line that does not exist.
+    int LineEndKind(int line) const;
+    // The byte at the column, or '\n' at or past the end of the line.
+    char GetChar(int line, int col) const;
+    // The length in bytes of the longest line seen since the last Clear; deletions never
+    // lower it (views size the horizontal scroll range by it).
+    int LongestLine() const { return m_longestLine; }
+
+    // ---- Positions --------------------------------------------------------------------------
+    // (last line, its length), or (0, 0) for an empty buffer.
+    TEXTPOS LastPosition() const;
+    // A line out of range goes to the end of the last line; a negative column or one past the
+    // end becomes the line's length. An empty buffer yields (0, 0).
+    void ClampPosition(TEXTPOS& pos) const;
+    // (0, 0) in an empty buffer; else a line that exists and 0 <= col <= length + 1.
+    bool IsValidPosition(int line, int col) const;
+    // Both ends valid; an end line of -1 means "to the end" and is always accepted.
+    bool IsValidRange(TEXTPOS start, TEXTPOS end) const;
+    // One step forward, from a line's end to the start of the next line; false (and the
+    // position unchanged) past the last line.
+    bool NextPosition(TEXTPOS& pos) const;
+    // One step back, from a line's start to the end of the previous line; false before (0, 0).
+    bool PreviousPosition(TEXTPOS& pos) const;
+    // Walks `count` bytes forward (or backward when negative), each crossed line end counting
+    // as the length of `kind`'s terminator, or of the line's own when `kind` has none. Stops at
+    // the last position going forward and at (0, 0) going back; a walk that ends inside a
+    // two-byte terminator finishes crossing it.
+    TEXTPOS OffsetPosition(TEXTPOS start, int64_t count, int kind) const;
+
+    // ---- Ranges -----------------------------------------------------------------------------
+    // Ranges are normalised and clamped first: an end of (-1, ...) means the last position and
+    // an end column of -1 the end of that line. Crossed line ends are counted or written as
+    // the terminator of `kind`, or as each line's own terminator when `kind` has none (3, 4).
+    int64_t RangeLength(TEXTPOS start, TEXTPOS end, int kind) const;
+    // Copies at most capacity - 1 bytes and a terminating zero byte into `dest`; answers the
+    // number of bytes copied (without the zero). RangeLength + 1 is the capacity that fits all.
+    size_t CopyRange(char* dest, size_t capacity, TEXTPOS start, TEXTPOS end, int kind) const;
+    std::string CopyRange(TEXTPOS start, TEXTPOS end, int kind) const;
+
+    // ---- Changes ----------------------------------------------------------------------------
+    // Inserts bytes at the (clamped) position: "\r\n", a lone "\r" and a lone "\n" each end a
+    // line. The line split at the position keeps its record; a line end found in the text
+    // ends the line before it, and the line that receives the rest of the split line keeps that
+    // line's original terminator, so each terminator stays with the text it followed. Answers
+    // the position after the inserted text; the position itself when the text is empty or the
+    // insert failed (out of memory, or a line would pass 2 GiB), in which case nothing changed.
+    TEXTPOS InsertText(TEXTPOS pos, const char* text, size_t length);
+    TEXTPOS InsertText(TEXTPOS pos, std::string_view text) {
+        return InsertText(pos, text.data(), text.size());
+    }
+    // Deletes the range; the start line is joined with the rest of the end line and takes the
+    // end line's terminator. Answers false only when memory ran out (nothing changed then).
+    bool DeleteRange(TEXTPOS start, TEXTPOS end);
+    // Adds a line at the end (the file reader's way in); a kind other than 0, 1, 2 is stored as
+    // kLineEndNone. Answers the new line's index, or -1 when it cannot be held (out of memory,
+    // over 2 GiB in one line, too many lines): the line is not added.
+    int AppendLine(const char* text, size_t length, int kind);
+    int AppendLine(std::string_view text, int kind) { return AppendLine(text.data(), text.size(), kind); }
+    // Sets the terminator of one line (the reader's last line, a change of file type).
+    void SetLineEndKind(int line, int kind);
+    // Destroys every line; LongestLine goes back to 0.
+    void Clear();
+
+    // ---- Character classes ------------------------------------------------------------------
+    // A space, tab or punctuation other than "_", or the end of the line.
+    bool IsWordBreak(int line, int col) const;
+    // True at column 0 and at or past the end of the line; otherwise false only when the bytes
+    // before and at col are both letters or "_", or both blanks.
+    bool IsTokenBoundary(int line, int col) const;
+
+    // ---- Per-line marks and colouring state -------------------------------------------------
+    bool IsBookmarked(int line) const;
+    void SetBookmarked(int line, bool on);
+    // Lines changed or created by an edit since ClearChangedFlags (appended lines start clear).
+    bool IsChanged(int line) const;
+    void ClearChangedFlags();
+    // The colouring state at the end of the line; empty for a new line or a missing index.
+    // The reference stays good until the buffer is cleared.
+    const LexState& EndState(int line) const;
+    void SetEndState(int line, const LexState& state);
+
+private:
+    bool Reserve(size_t count);
+    bool ReplaceInLine(TextLine& line, size_t from, size_t to, const char* text, size_t length);
+    char* ArenaCopy(const char* text, size_t length);
+    void FreeText(TextLine& line);
+    void ResolveRange(TEXTPOS& start, TEXTPOS& end) const;
+    int CrossingLength(int line, int kind) const;
+    template <class Sink> void ForEachPiece(TEXTPOS start, TEXTPOS end, int kind, Sink&& sink) const;
+    TEXTPOS InsertLines(TEXTPOS pos, const char* text, size_t length, size_t lineEnds);
+    void CompactStates();
+    void Raise(size_t length) {
+        if (length > static_cast<size_t>(m_longestLine))
+            m_longestLine = static_cast<int>(length);
+    }
+
+    TextLine* m_lines = nullptr;
+    size_t m_count = 0;
+    size_t m_capacity = 0;
+    int m_longestLine = 0;
+    // Appended lines are packed into large chunks, freed only by Clear; a line edited later
+    // moves to an allocation of its own.
+    std::vector<char*> m_chunks;
+    char* m_chunkNext = nullptr;
+    size_t m_chunkLeft = 0;
+    LexStateTable m_states;
+};
+
+} // namespace korv

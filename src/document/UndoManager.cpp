@@ -1,0 +1,160 @@
+#include "document/UndoManager.h"
+
+#include "document/ActionRecorder.h"
+#include "document/CTextDoc.h"
+#include "platform/Sound.h"
+
+#include <algorithm>
+
+namespace korv {
+
+UndoManager::~UndoManager() {
+    // Records are destroyed newest first, the way they were stacked.
+    while (!m_redo.empty())
+        m_redo.pop_back();
+    while (!m_undo.empty())
+        m_undo.pop_back();
+}
+
+bool UndoManager::Execute(std::unique_ptr<EditAction> action, bool record) {
+    if (!action)
+        return false;
+    if (m_doc.IsReadOnly() && action->CanUndo()) {
+        PlaySound(SoundId::Refusal);
+        return false;
+    }
+    if (m_recorder && m_recorder->IsRecording())
+        m_recorder->RecordAction(*action);
+
+    EditAction* const running = action.get();
+    const bool opensGroup = !m_openGroup && record && action->OpensGroup() && m_capacity > 0;
+    if (opensGroup) {
+        Trim(m_undo, static_cast<size_t>(m_capacity - 1));
+        m_undo.push_back(std::move(action));
+        m_openGroup = running;
+    }
+
+    m_doc.BeginChange();
+    const bool done = running->Do(m_doc);
+    m_doc.EndChange(kHintTextChanged, running->TargetView());
+
+    if (opensGroup) {
+        m_openGroup = nullptr;
+        auto it =
+            std::find_if(m_undo.rbegin(), m_undo.rend(),
+                         [running](const std::unique_ptr<EditAction>& a) { return a.get() == running; });
+        if (it != m_undo.rend()) {
+            if (running->CanUndo())
+                m_redo.clear();
+            else
+                m_undo.erase(std::next(it).base()); // collected nothing worth a record
+        }
+        return done;
+    }
+    if (!done)
+        return false;
+    m_lastAction = running->RepeatRecord();
+    if (record && running->CanUndo()) {
+        if (m_openGroup) {
+            m_openGroup->AddChild(std::move(action));
+        } else if (m_capacity > 0) {
+            Trim(m_undo, static_cast<size_t>(m_capacity - 1));
+            m_undo.push_back(std::move(action));
+            // The redo records were made for the text before this edit.
+            m_redo.clear();
+        }
+    }
+    return true;
+}
+
+bool UndoManager::Undo() {
+    return Step(true);
+}
+
+bool UndoManager::Redo() {
+    return Step(false);
+}
+
+// An undo takes the top record and goes on while the record just undone merges with the next
+// and both share a description. A redo mirrors it: it goes on while the next record is one
+// that merged with the record below it, so a step redoes exactly what one undo undid.
+bool UndoManager::Step(bool undo) {
+    List& from = undo ? m_undo : m_redo;
+    List& to = undo ? m_redo : m_undo;
+    // A compound still collecting sits on the undo list; stepping through it would tear it.
+    if (from.empty() || m_openGroup || m_doc.IsReadOnly()) {
+        PlaySound(SoundId::Refusal);
+        return false;
+    }
+    if (undo)
+        m_doc.UpdateAllViews(kHintBeforeUndo);
+    bool any = false;
+    while (!from.empty()) {
+        EditAction* const top = from.back().get();
+        if (!top->CanUndo())
+            break;
+        m_doc.BeginChange();
+        const bool done = undo ? top->Undo(m_doc) : top->Do(m_doc);
+        m_doc.EndChange(undo ? kHintUndoRestored : kHintTextChanged, top->TargetView());
+        if (!done)
+            break;
+        to.push_back(std::move(from.back()));
+        from.pop_back();
+        any = true;
+        if (from.empty())
+            break;
+        const EditAction* const next = from.back().get();
+        const bool merges = undo ? top->MergesWithPrevious() : next->MergesWithPrevious();
+        if (!merges || next->Description() != top->Description())
+            break;
+    }
+    if (!any)
+        PlaySound(SoundId::Refusal);
+    return any;
+}
+
+std::vector<std::string> UndoManager::Descriptions(const List& list, int max, bool undo) const {
+    std::vector<std::string> out;
+    auto it = list.rbegin();
+    while (it != list.rend() && static_cast<int>(out.size()) < max) {
+        std::string description = (*it)->Description();
+        for (auto next = std::next(it); next != list.rend(); it = next++) {
+            const bool merges = undo ? (*it)->MergesWithPrevious() : (*next)->MergesWithPrevious();
+            if (!merges || (*next)->Description() != description)
+                break;
+        }
+        out.push_back(std::move(description));
+        ++it;
+    }
+    return out;
+}
+
+std::vector<std::string> UndoManager::UndoDescriptions(int max) const {
+    return Descriptions(m_undo, max, true);
+}
+
+std::vector<std::string> UndoManager::RedoDescriptions(int max) const {
+    return Descriptions(m_redo, max, false);
+}
+
+void UndoManager::Trim(List& list, size_t keep) {
+    while (list.size() > keep && list.front().get() != m_openGroup)
+        list.pop_front();
+}
+
+void UndoManager::SetCapacity(int capacity) {
+    m_capacity = std::max(capacity, 0);
+    Trim(m_undo, static_cast<size_t>(m_capacity));
+    Trim(m_redo, static_cast<size_t>(m_capacity));
+}
+
+void UndoManager::Clear() {
+    m_redo.clear();
+    if (!m_openGroup) {
+        m_undo.clear();
+        return;
+    }
+    std::erase_if(m_undo, [this](const std::unique_ptr<EditAction>& a) { return a.get() != m_openGroup; });
+}
+
+} // namespace korv

@@ -1,0 +1,70 @@
+// A document's undo manager: runs editing actions, keeps the undoable ones on an undo list of
+// bounded length, and undoes and redoes them, typed characters merging into one step.
+#pragma once
+
+#include "document/EditAction.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korv {
+
+class ActionRecorder;
+class CTextDoc;
+
+class UndoManager {
+public:
+    static constexpr int kDefaultCapacity = 300;
+
+    explicit UndoManager(CTextDoc& doc) : m_doc(doc) {}
+    ~UndoManager();
+    UndoManager(const UndoManager&) = delete;
+    UndoManager& operator=(const UndoManager&) = delete;
+
+    // Runs the action and, when `record` is set and it can be undone, keeps it for undo (or
+    // adds it to the compound that is running). Answers the action's success. Refuses, with
+    // the refusal sound, an action that would change a read-only document.
+    bool Execute(std::unique_ptr<EditAction> action, bool record = true);
+    // Undoes the top record and the records below it that merge with it (same description).
+    // Answers whether anything was undone; plays the refusal sound when nothing was.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+    // The descriptions of the next steps, most recent first, one entry per step (a run of
+    // merging records shows once), at most `max` of them: the toolbar's drop-down lists.
+    std::vector<std::string> UndoDescriptions(int max) const;
+    std::vector<std::string> RedoDescriptions(int max) const;
+
+    // The most records kept; the oldest go first. 0 keeps none.
+    void SetCapacity(int capacity);
+    int Capacity() const { return m_capacity; }
+    size_t UndoCount() const { return m_undo.size(); }
+    size_t RedoCount() const { return m_redo.size(); }
+    // Empties both lists (a compound still running keeps its record).
+    void Clear();
+
+    // Where executed actions go while a macro is recorded; none by default.
+    void SetRecorder(ActionRecorder* recorder) { m_recorder = recorder; }
+    // What the last successful action left to be repeated, or nullptr.
+    const EditAction* LastAction() const { return m_lastAction.get(); }
+    bool IsGroupOpen() const { return m_openGroup != nullptr; }
+
+private:
+    using List = std::deque<std::unique_ptr<EditAction>>;
+    bool Step(bool undo);
+    void Trim(List& list, size_t keep);
+    std::vector<std::string> Descriptions(const List& list, int max, bool undo) const;
+
+    CTextDoc& m_doc;
+    int m_capacity = kDefaultCapacity;
+    List m_undo; // most recent at the back
+    List m_redo;
+    EditAction* m_openGroup = nullptr;
+    std::unique_ptr<EditAction> m_lastAction;
+    ActionRecorder* m_recorder = nullptr;
+};
+
+} // namespace korv
