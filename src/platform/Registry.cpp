@@ -675,18 +675,23 @@ std::string g_appError;
 
 } // namespace
 
+std::unique_ptr<Registry> OpenRegistryOrFallback(const std::string& path, std::string* error) {
+    std::string why;
+    std::unique_ptr<Registry> store = Registry::Open(path, &why);
+    if (error)
+        *error = why;
+    if (store)
+        return store;
+    Trace("Registry: %s; settings will not be kept this session\n", why.c_str());
+    return Registry::OpenInMemory();
+}
+
 Registry& AppRegistry() {
     std::lock_guard<std::mutex> lock(g_appLock);
     if (g_installed)
         return *g_installed;
-    if (!g_appRegistry) {
-        std::string path = Registry::DefaultPath();
-        g_appRegistry = Registry::Open(path, &g_appError);
-        if (!g_appRegistry) {
-            Trace("Registry: %s; settings will not be kept this session\n", g_appError.c_str());
-            g_appRegistry = Registry::OpenInMemory();
-        }
-    }
+    if (!g_appRegistry)
+        g_appRegistry = OpenRegistryOrFallback(Registry::DefaultPath(), &g_appError);
     return *g_appRegistry;
 }
 

@@ -118,6 +118,10 @@ private:
     std::function<bool(const std::string&, const std::string&)> m_fault;
 };
 
+// Opens the store at path; when that fails, an in-memory store, with `error` saying why. The file
+// that failed is left exactly as it was.
+std::unique_ptr<Registry> OpenRegistryOrFallback(const std::string& path, std::string* error);
+
 // The program's store: opened on first use at Registry::DefaultPath(). When that file cannot be
 // opened the program still runs, on an in-memory store (nothing is lost: the file is left alone),
 // and AppRegistryError() says why so that the shell can tell the user.

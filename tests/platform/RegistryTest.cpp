@@ -318,6 +318,13 @@ TEST(Registry, AFileThatIsNotAStoreIsRefusedAndLeftAlone) {
     std::string error;
     EXPECT_EQ(Registry::Open(file, &error), nullptr);
     EXPECT_NE(error.find("registry.db"), std::string::npos) << error;
+
+    // The program still runs, on a store of its own for the session.
+    auto fallback = OpenRegistryOrFallback(file, &error);
+    ASSERT_TRUE(fallback);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fallback->WriteNumber(HKCU, kApp, "TabSize", 3));
+
     std::ifstream in(file);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, junk);
