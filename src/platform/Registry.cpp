@@ -250,8 +250,8 @@ bool Registry::Initialise(const std::string& path, std::string* error) {
         sqlite3_stmt* statement = nullptr;
         ok = sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) == SQLITE_OK &&
              sqlite3_step(statement) == SQLITE_ROW;
-        if (ok &&
-            sqlite3_strnicmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal", 3) != 0)
+        const unsigned char* mode = ok ? sqlite3_column_text(statement, 0) : nullptr;
+        if (ok && (!mode || sqlite3_strnicmp(reinterpret_cast<const char*>(mode), "wal", 3) != 0))
             Trace("Registry: \"%s\" is not in WAL mode\n", path.c_str());
         if (!ok)
             NoteError("journal mode");
@@ -263,6 +263,10 @@ bool Registry::Initialise(const std::string& path, std::string* error) {
             ok = ok && Exec(sql);
         ok = ok ? Exec("COMMIT") : (Exec("ROLLBACK"), false);
     }
+    // A database of some other program with tables of the same names shows here.
+    for (const char* sql : {kSelectChild, kInsertKey, kSelectValue, kUpsertValue, kDeleteValue, kSelectValues,
+                            kSelectChildren, kDeleteTreeValues, kDeleteTreeKeys})
+        ok = ok && Prepare(sql) != nullptr;
     if (!ok) {
         if (error)
             *error =
@@ -280,6 +284,7 @@ Registry::~Registry() {
 }
 
 std::string Registry::LastError() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_error;
 }
 

@@ -112,7 +112,7 @@ private:
     std::string m_path;
     std::string m_error;
     std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
-    std::recursive_mutex m_lock;
+    mutable std::recursive_mutex m_lock;
     int m_depth = 0;       // open transactions and save points
     bool m_failed = false; // a write failed inside the open transaction
     std::function<bool(const std::string&, const std::string&)> m_fault;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,6 +329,15 @@ TEST(Registry, AFileThatIsNotAStoreIsRefusedAndLeftAlone) {
     std::ifstream in(file);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, junk);
+
+    // Another program's database whose tables happen to share our names.
+    const std::string foreign = folder.File("foreign.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE keys(x); CREATE TABLE vals(y)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(Registry::Open(foreign, &error), nullptr);
 }
 
 TEST(Registry, DefaultPathFollowsTheEnvironment) {
