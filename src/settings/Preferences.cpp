@@ -24,8 +24,8 @@ bool SameName(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0 && a.size() == b.size();
 }
 
-void ReadFont(const RegistryKey& key, FontSpec& font) {
-    FontSpec read;
+void ReadFont(const RegistryKey& key, FontInfo& font) {
+    FontInfo read;
     // A font is taken only whole.
     if (key.ReadText("Name", read.name) && key.ReadInt("Height", read.height) &&
         key.ReadInt("Width", read.width) && key.ReadInt("Weight", read.weight) &&
@@ -33,7 +33,7 @@ void ReadFont(const RegistryKey& key, FontSpec& font) {
         font = read;
 }
 
-bool WriteFont(const RegistryKey& key, const FontSpec& font) {
+bool WriteFont(const RegistryKey& key, const FontInfo& font) {
     return key.WriteText("Name", font.name) && key.WriteInt("Height", font.height) &&
            key.WriteInt("Width", font.width) && key.WriteInt("Weight", font.weight) &&
            key.WriteInt("Italic", font.italic) && key.WriteInt("Pitch", font.pitch);

@@ -7,7 +7,7 @@
 #include "platform/RegistryKey.h"
 #include "settings/ColourItem.h"
 #include "settings/ColourScheme.h"
-#include "settings/FontSpec.h"
+#include "settings/FontInfo.h"
 #include "settings/SettingsKeys.h"
 
 #include <array>
@@ -181,8 +181,8 @@ public:
     bool UseSyntax() const { return m_values.useSyntax; }
     int SyncLines() const { return m_values.syncLines; }
 
-    const FontSpec& Font(FontRole role) const { return m_fonts[static_cast<int>(role)]; }
-    void SetFont(FontRole role, const FontSpec& font) { m_fonts[static_cast<int>(role)] = font; }
+    const FontInfo& Font(FontRole role) const { return m_fonts[static_cast<int>(role)]; }
+    void SetFont(FontRole role, const FontInfo& font) { m_fonts[static_cast<int>(role)] = font; }
 
     // The item's colours ready to draw with: a special value still stored (from settings written
     // by hand) is resolved to the system's window colours, or for "Selected text" to its
@@ -220,7 +220,7 @@ private:
     Registry* m_store;
     std::string m_keyPath = kPreferencesKey;
     PreferenceValues m_values;
-    std::array<FontSpec, kFontRoleCount> m_fonts;
+    std::array<FontInfo, kFontRoleCount> m_fonts;
     ColourTable m_colours{};
     std::vector<ColourScheme> m_schemes;
     std::string m_currentScheme;

@@ -162,7 +162,7 @@ TEST_F(PreferencesTest, AFreshStoreReadsEveryDefault) {
     EXPECT_EQ(prefs.FileListSize(), 100);
     EXPECT_EQ(prefs.TabChar(), 187);
     for (FontRole role : {FontRole::View, FontRole::Printer, FontRole::OutputWindow})
-        EXPECT_EQ(prefs.Font(role), (FontSpec{"Courier New", 0, 0, 0, 0, 0}));
+        EXPECT_EQ(prefs.Font(role), (FontInfo{"Courier New", 0, 0, 0, 0, 0}));
     ASSERT_EQ(prefs.Schemes().size(), 2u);
     EXPECT_EQ(prefs.Schemes()[0].name, "(none)");
     EXPECT_EQ(prefs.Schemes()[1].name, "Korvanel Standard");
@@ -316,16 +316,16 @@ TEST_F(PreferencesTest, AFontIsTakenOnlyWhole) {
     view.WriteInt("Pitch", 49);
     CPreferences prefs(store.get());
     prefs.Load();
-    EXPECT_EQ(prefs.Font(FontRole::View), (FontSpec{"Monospace", -13, 0, 700, 1, 49}));
-    EXPECT_EQ(prefs.Font(FontRole::Printer), FontSpec()); // no "Pitch": the default stays
-    EXPECT_EQ(prefs.Font(FontRole::OutputWindow), FontSpec());
+    EXPECT_EQ(prefs.Font(FontRole::View), (FontInfo{"Monospace", -13, 0, 700, 1, 49}));
+    EXPECT_EQ(prefs.Font(FontRole::Printer), FontInfo()); // no "Pitch": the default stays
+    EXPECT_EQ(prefs.Font(FontRole::OutputWindow), FontInfo());
 
-    prefs.SetFont(FontRole::OutputWindow, FontSpec{"Fixed", 12, 6, 400, 0, 1});
+    prefs.SetFont(FontRole::OutputWindow, FontInfo{"Fixed", 12, 6, 400, 0, 1});
     ASSERT_TRUE(prefs.Save());
     CPreferences again(store.get());
     again.Load();
     EXPECT_EQ(again.Font(FontRole::View), prefs.Font(FontRole::View));
-    EXPECT_EQ(again.Font(FontRole::OutputWindow), (FontSpec{"Fixed", 12, 6, 400, 0, 1}));
+    EXPECT_EQ(again.Font(FontRole::OutputWindow), (FontInfo{"Fixed", 12, 6, 400, 0, 1}));
     EXPECT_STREQ(FontErrorFormat(FontRole::OutputWindow), "Couldn't create the output window font \"%s\"");
 }
 

@@ -19,7 +19,7 @@ TEST(SettingsExport, PreferencesAndHistorySurviveTheTextForm) {
     values.ftpAnonymousPassword = "";
     values.useSyntax = false;
     values.syncLines = -1;
-    prefs.SetFont(FontRole::Printer, FontSpec{"DejaVu Sans Mono", -12, 0, 700, 1, 49});
+    prefs.SetFont(FontRole::Printer, FontInfo{"DejaVu Sans Mono", -12, 0, 700, 1, 49});
     ColourTable colours = prefs.Colours();
     colours[4] = ColourItem{Rgb(1, 2, 3), Rgb(4, 5, 6), 1, 1, 1};
     prefs.SetColours(colours);

@@ -1,4 +1,4 @@
-#include "settings/FontSpec.h"
+#include "settings/FontInfo.h"
 
 namespace korv {
 

@@ -6,7 +6,7 @@
 
 namespace korv {
 
-struct FontSpec {
+struct FontInfo {
     std::string name = "Courier New";
     int height = 0;
     int width = 0;
@@ -14,7 +14,7 @@ struct FontSpec {
     int italic = 0;
     int pitch = 0;
 
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontInfo&) const = default;
 };
 
 // The three fonts of the preferences.
