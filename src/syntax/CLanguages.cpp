@@ -165,6 +165,11 @@ CLanguage* CLanguages::ChooseLanguage(const std::string& path, const std::string
             return language;
         }
     }
+    // A language may list a whole file name that has a dot ("CMakeLists.txt"); such a name is
+    // more specific than the extension it ends in.
+    std::string name = FileNamePart(path);
+    if (name.find('.') != std::string::npos && FindByExtension(name))
+        return FindByExtensionAndBuildMenu(name);
     return FindByExtensionAndBuildMenu(ExtensionOrName(path));
 }
 

@@ -134,6 +134,8 @@ TEST_F(ShippedSyntax, ChoosesTheLanguageOfTypicalFiles) {
         {"/debian/rules", "#!/usr/bin/make -f", "Makefile"},
         {"/src/CMakeLists.txt", "cmake_minimum_required(VERSION 3.22)", "CMake"},
         {"/src/CMakeLists.txt", "CMAKE_MINIMUM_REQUIRED(VERSION 2.8)", "CMake"},
+        {"/src/sub/CMakeLists.txt", "add_subdirectory(lib)", "CMake"},
+        {"/src/notes.txt", "add_subdirectory(lib)", nullptr},
         {"/cmake/FindFoo.cmake", nullptr, "CMake"},
         {"/www/index.html", nullptr, "HTML"},
         {"/www/page", "<!DOCTYPE html>", "HTML"},
