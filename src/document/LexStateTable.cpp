@@ -1,5 +1,6 @@
 #include "document/LexStateTable.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -17,7 +18,7 @@ size_t LexStateHash::operator()(const LexState& s) const {
     return h;
 }
 
-LexStateTable::LexStateTable() {
+LexStateTable::LexStateTable(uint32_t capacity) : m_capacity(std::clamp(capacity, 2u, kCapacity)) {
     Clear();
 }
 
@@ -27,8 +28,8 @@ uint32_t LexStateTable::Intern(const LexState& state) {
     auto found = m_index.find(state);
     if (found != m_index.end())
         return found->second;
-    if (m_states.size() >= kCapacity)
-        return kCapacity;
+    if (m_states.size() >= m_capacity)
+        return kFull;
     try {
         const uint32_t index = static_cast<uint32_t>(m_states.size());
         m_states.push_back(state);
@@ -40,7 +41,7 @@ uint32_t LexStateTable::Intern(const LexState& state) {
         }
         return index;
     } catch (const std::bad_alloc&) {
-        return kCapacity;
+        return kFull;
     }
 }
 

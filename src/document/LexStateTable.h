@@ -19,18 +19,21 @@ public:
     // Indexes must fit the 24 bits a line record has for them.
     static constexpr uint32_t kCapacity = 1u << 24;
 
-    LexStateTable();
+    // At most `capacity` entries (kCapacity at most), the empty state included.
+    explicit LexStateTable(uint32_t capacity = kCapacity);
 
-    // The index of an equal entry, adding one when there is none; kCapacity when the table is
-    // full or memory runs out.
+    // The index of an equal entry, adding one when there is none; kFull when the table is full
+    // or memory runs out.
+    static constexpr uint32_t kFull = kCapacity;
     uint32_t Intern(const LexState& state);
-    // Entries stay where they are until Clear, so a reference stays good while the table lives.
+    // Entries stay where they are until Clear: a reference stays good until then.
     const LexState& Get(uint32_t index) const;
     size_t Size() const { return m_states.size(); }
     // Back to the empty state alone.
     void Clear();
 
 private:
+    uint32_t m_capacity;
     std::deque<LexState> m_states;
     std::unordered_map<LexState, uint32_t, LexStateHash> m_index;
 };

@@ -97,7 +97,7 @@ bool IsLetterOrUnderscore(unsigned char c) {
 
 } // namespace
 
-LineBuffer::LineBuffer() = default;
+LineBuffer::LineBuffer(uint32_t stateCapacity) : m_stateCapacity(stateCapacity), m_states(stateCapacity) {}
 
 LineBuffer::~LineBuffer() {
     Clear();
@@ -667,26 +667,28 @@ void LineBuffer::SetEndState(int line, const LexState& state) {
     if (line < 0 || static_cast<size_t>(line) >= m_count)
         return;
     uint32_t index = m_states.Intern(state);
-    if (index == LexStateTable::kCapacity) {
+    if (index == LexStateTable::kFull) {
+        // The line's old state is about to go: it need not survive the compaction.
+        m_lines[line].endState = 0;
         CompactStates();
         index = m_states.Intern(state);
     }
     // Still no room: the line reads as empty, which only costs a re-colouring later.
-    m_lines[line].endState = index == LexStateTable::kCapacity ? 0 : index;
+    m_lines[line].endState = index == LexStateTable::kFull ? 0 : index;
 }
 
 // Keeps only the states some line still ends in, renumbered. Old states pile up as lines are
 // re-coloured, so this runs when the table is full.
 void LineBuffer::CompactStates() {
     try {
-        LexStateTable fresh;
+        LexStateTable fresh(m_stateCapacity);
         std::unordered_map<uint32_t, uint32_t> renumbered;
         for (size_t i = 0; i < m_count; ++i) {
             const uint32_t old = m_lines[i].endState;
             if (old == 0 || renumbered.count(old))
                 continue;
             const uint32_t index = fresh.Intern(m_states.Get(old));
-            if (index == LexStateTable::kCapacity)
+            if (index == LexStateTable::kFull)
                 throw std::bad_alloc();
             renumbered.emplace(old, index);
         }

@@ -17,7 +17,8 @@ namespace korv {
 
 class LineBuffer {
 public:
-    LineBuffer();
+    // `stateCapacity` bounds the table of distinct end states (see SetEndState).
+    explicit LineBuffer(uint32_t stateCapacity = LexStateTable::kCapacity);
     ~LineBuffer();
     LineBuffer(const LineBuffer&) = delete;
     LineBuffer& operator=(const LineBuffer&) = delete;
@@ -105,8 +106,9 @@ public:
     bool IsChanged(int line) const;
     void ClearChangedFlags();
     // The colouring state at the end of the line; empty for a new line or a missing index.
-    // The reference stays good until the buffer is cleared.
+    // The reference stays good until the next SetEndState or Clear.
     const LexState& EndState(int line) const;
+    // When the table of distinct states is full, the states no line uses any more are dropped.
     void SetEndState(int line, const LexState& state);
 
 private:
@@ -133,6 +135,7 @@ private:
     std::vector<char*> m_chunks;
     char* m_chunkNext = nullptr;
     size_t m_chunkLeft = 0;
+    uint32_t m_stateCapacity;
     LexStateTable m_states;
 };
 

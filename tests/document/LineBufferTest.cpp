@@ -330,6 +330,20 @@ TEST(LineBuffer, FlagsAndEndStatesPerLine) {
     EXPECT_FALSE(buffer.IsBookmarked(0));
 }
 
+TEST(LineBuffer, EndStatesNoLongerUsedMakeRoomForNewOnes) {
+    LineBuffer buffer(4); // the empty state and three others
+    Fill(buffer, {"a", "b", "c"});
+    std::vector<LexState> expected(3);
+    for (int round = 0; round < 40; ++round) {
+        const int line = round % 3;
+        expected[line].tagIndexPlusOne = 1;
+        expected[line].tagKeyword = "tag" + std::to_string(round);
+        buffer.SetEndState(line, expected[line]);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(buffer.EndState(i), expected[i]) << "round " << round << " line " << i;
+    }
+}
+
 TEST(LineBuffer, AppendRefusesWhatItCannotHold) {
     LineBuffer buffer;
     EXPECT_EQ(buffer.AppendLine("", kLineEndNone), 0);

@@ -1,0 +1,151 @@
+// Drives a document's buffer with a script of edits read from the input and checks, after each
+// one, what must always hold: an insert reads back as the bytes inserted, deleting it again gives
+// back the document's bytes, a deletion undone by re-inserting its text does the same, and the
+// counting, copying and walking operations agree with each other.
+#include "document/CTextDoc.h"
+#include "document/LineEnd.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class Script {
+public:
+    Script(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool Done() const { return m_pos >= m_size; }
+    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    std::string Text() {
+        const size_t length = std::min<size_t>(Byte() % 48, m_size - m_pos);
+        std::string text(reinterpret_cast<const char*>(m_data + m_pos), length);
+        m_pos += length;
+        return text;
+    }
+    // Positions mostly inside the document, some past its ends.
+    korv::TEXTPOS Pos(const korv::LineBuffer& buffer) {
+        const int line = static_cast<int>(Byte()) % (buffer.LineCount() + 2) - 1;
+        const int col = static_cast<int>(Byte()) % (buffer.LineLength(line) + 3) - 1;
+        return {line, col};
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+std::string All(const korv::LineBuffer& buffer) {
+    return buffer.CopyRange({0, 0}, {-1, 0}, korv::kLineEndNone);
+}
+
+void CheckConsistent(const korv::LineBuffer& buffer) {
+    const std::string all = All(buffer);
+    Check(buffer.RangeLength({0, 0}, {-1, 0}, korv::kLineEndNone) == static_cast<int64_t>(all.size()));
+    // Lines whose terminator is empty make two positions one offset apart: compare offsets.
+    const korv::TEXTPOS end =
+        buffer.OffsetPosition({0, 0}, static_cast<int64_t>(all.size()), korv::kLineEndNone);
+    Check(buffer.RangeLength({0, 0}, end, korv::kLineEndNone) == static_cast<int64_t>(all.size()));
+    for (int line = 0; line < buffer.LineCount(); ++line) {
+        Check(buffer.LineLength(line) <= buffer.LongestLine());
+        Check(buffer.LineEndKind(line) != korv::kLineEndBinary);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Script script(data, size);
+    korv::CTextDoc doc;
+    korv::LineBuffer& buffer = doc.Buffer();
+    for (int steps = 0; !script.Done() && steps < 64; ++steps) {
+        switch (script.Byte() % 6) {
+        case 0: { // insert, read back, take out again, put back
+            korv::TEXTPOS at = script.Pos(buffer);
+            const std::string text = script.Text();
+            const std::string before = All(buffer);
+            const int longest = buffer.LongestLine();
+            buffer.ClampPosition(at);
+            const korv::TEXTPOS after = doc.InsertText(at, text);
+            Check(buffer.LongestLine() >= longest);
+            if (text.empty())
+                break;
+            Check(buffer.CopyRange(at, after, korv::kLineEndNone) == text);
+            Check(All(buffer).size() == before.size() + text.size());
+            if (script.Byte() % 2) {
+                Check(doc.DeleteText(at, after));
+                Check(All(buffer) == before);
+                Check(doc.InsertText(at, text) == after);
+            }
+            break;
+        }
+        case 1: { // delete, then sometimes put the text back
+            korv::TEXTPOS start = script.Pos(buffer), end = script.Pos(buffer);
+            const std::string before = All(buffer);
+            buffer.ClampPosition(start);
+            buffer.ClampPosition(end);
+            if (end < start)
+                std::swap(start, end);
+            const std::string removed = buffer.CopyRange(start, end, korv::kLineEndNone);
+            Check(doc.DeleteText(start, end));
+            Check(All(buffer).size() + removed.size() == before.size());
+            if (script.Byte() % 2 && !removed.empty()) {
+                doc.InsertText(start, removed);
+                Check(All(buffer) == before);
+            }
+            break;
+        }
+        case 2: {
+            const std::string text = script.Text();
+            const int kind = script.Byte() % 6;
+            Check(buffer.AppendLine(text, kind) == buffer.LineCount() - 1);
+            break;
+        }
+        case 3: { // copy into a small caller's buffer: never past its end
+            korv::TEXTPOS start = script.Pos(buffer), end = script.Pos(buffer);
+            const int kind = script.Byte() % 6;
+            char out[16];
+            const size_t capacity = script.Byte() % (sizeof out + 1);
+            const size_t copied = buffer.CopyRange(out, capacity, start, end, kind);
+            const std::string whole = buffer.CopyRange(start, end, kind);
+            Check(static_cast<int64_t>(whole.size()) == buffer.RangeLength(start, end, kind));
+            Check(copied == (capacity ? std::min(whole.size(), capacity - 1) : 0));
+            Check(whole.compare(0, copied, out, copied) == 0);
+            break;
+        }
+        case 4: { // steps and offsets stay inside the document
+            korv::TEXTPOS pos = script.Pos(buffer);
+            buffer.ClampPosition(pos);
+            korv::TEXTPOS next = pos;
+            if (buffer.NextPosition(next)) {
+                Check(buffer.IsValidPosition(next.line, next.col));
+                Check(buffer.PreviousPosition(next) && next == pos);
+            }
+            const int64_t count = static_cast<int8_t>(script.Byte());
+            const korv::TEXTPOS moved = buffer.OffsetPosition(pos, count, script.Byte() % 6);
+            Check(buffer.IsValidPosition(moved.line, moved.col));
+            buffer.IsWordBreak(pos.line, pos.col);
+            buffer.IsTokenBoundary(pos.line, pos.col);
+            break;
+        }
+        default: {
+            korv::LexState state;
+            state.inString = script.Byte() & 1;
+            state.tagKeyword = script.Text();
+            const int line = script.Pos(buffer).line;
+            buffer.SetEndState(line, state);
+            if (line >= 0 && line < buffer.LineCount())
+                Check(buffer.EndState(line) == state);
+            break;
+        }
+        }
+        CheckConsistent(buffer);
+    }
+    return 0;
+}
