@@ -1,23 +1,26 @@
 #include "document/CTextDoc.h"
 
+#include "document/FileTimes.h"
 #include "document/LanguageLookup.h"
 #include "document/LineRecolourer.h"
+#include "platform/Paths.h"
+#include "syntax/CLanguage.h"
 
 #include <algorithm>
 
 namespace korv {
 
-CTextDoc::CTextDoc() : m_undo(*this) {}
+CTextDoc::CTextDoc() : m_buffer(std::make_unique<LineBuffer>()), m_undo(*this) {}
 
 CTextDoc::~CTextDoc() = default;
 
 // ---- Edits --------------------------------------------------------------------------------------
 
 TEXTPOS CTextDoc::InsertText(TEXTPOS pos, const char* text, size_t length) {
-    m_buffer.ClampPosition(pos);
-    if (m_readOnly || !text || length == 0)
+    m_buffer->ClampPosition(pos);
+    if (IsReadOnly() || !text || length == 0)
         return pos;
-    const TEXTPOS after = m_buffer.InsertText(pos, text, length);
+    const TEXTPOS after = m_buffer->InsertText(pos, text, length);
     if (after == pos)
         return pos;
     const bool multiLine = after.line != pos.line;
@@ -28,15 +31,15 @@ TEXTPOS CTextDoc::InsertText(TEXTPOS pos, const char* text, size_t length) {
 }
 
 bool CTextDoc::DeleteText(TEXTPOS start, TEXTPOS end) {
-    if (m_readOnly)
+    if (IsReadOnly())
         return false;
-    m_buffer.ClampPosition(start);
-    m_buffer.ClampPosition(end);
+    m_buffer->ClampPosition(start);
+    m_buffer->ClampPosition(end);
     if (end < start)
         std::swap(start, end);
     if (start == end)
         return true;
-    if (!m_buffer.DeleteRange(start, end))
+    if (!m_buffer->DeleteRange(start, end))
         return false;
     const bool multiLine = end.line != start.line;
     RecolourAfterEdit(start.line, multiLine);
@@ -151,11 +154,42 @@ void CTextDoc::OnPreferencesChanged(int undoMax) {
 
 // ---- State --------------------------------------------------------------------------------------
 
+// Every edit comes here: the modified-since time starts again after an autosave stopped it
+// although the document stayed modified.
 void CTextDoc::SetModified(bool modified) {
+    if (modified && m_modifiedSince == 0)
+        m_modifiedSince = NowNs();
+    if (!modified)
+        m_modifiedSince = 0;
     if (m_modified == modified)
         return;
     m_modified = modified;
+    constexpr std::string_view marker = " *";
+    if (modified)
+        m_title += marker;
+    else if (m_title.ends_with(marker))
+        m_title.erase(m_title.size() - marker.size());
     UpdateAllViews(kHintDocState);
+}
+
+void CTextDoc::SetTitle(const std::string& title) {
+    m_title = title;
+    if (m_modified)
+        m_title += " *";
+}
+
+void CTextDoc::SetPathName(const std::string& path) {
+    m_pathName = path;
+    if (!path.empty())
+        SetTitle(FileNamePart(path));
+}
+
+std::string CTextDoc::LanguageDisplayName() const {
+    return m_language ? m_language->Name() : std::string("(none)");
+}
+
+std::string CTextDoc::PathDisplayName() const {
+    return m_pathName.empty() ? std::string("(blank)") : m_pathName;
 }
 
 void CTextDoc::SetReadOnly(bool readOnly) {

@@ -1,5 +1,6 @@
-// One open text file: its line buffer, its undo manager, its language and flags, and the views
-// (observers) it tells of every change through numbered update hints.
+// One open text file: its line buffer, its undo manager, its language and flags, its file state
+// (type, times, passphrase, autosave) and the views (observers) it tells of every change through
+// numbered update hints. Reading and writing the file live in CTextDocFile.cpp.
 #pragma once
 
 #include "document/EditAction.h"
@@ -8,6 +9,7 @@
 #include "document/UndoManager.h"
 #include "document/ViewUpdate.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,9 +17,22 @@
 
 namespace korv {
 
+class CFileList;
+class CFtpConnection;
 class CLanguage;
+class CLanguages;
+class CPreferences;
 class LanguageLookup;
 class LineRecolourer;
+struct FileListSource;
+
+// What a document consults besides itself; nullptr members mean the program's own: Prefs(),
+// Languages(), FileHistory(). Tests give their own.
+struct DocumentEnvironment {
+    CPreferences* preferences = nullptr;
+    CLanguages* languages = nullptr;
+    CFileList* fileList = nullptr;
+};
 
 class CTextDoc {
 public:
@@ -26,8 +41,10 @@ public:
     CTextDoc(const CTextDoc&) = delete;
     CTextDoc& operator=(const CTextDoc&) = delete;
 
-    LineBuffer& Buffer() { return m_buffer; }
-    const LineBuffer& Buffer() const { return m_buffer; }
+    // The buffer object is replaced when a file is read again, so that a failed reload keeps the
+    // text: do not keep the reference across a reload (hint 4).
+    LineBuffer& Buffer() { return *m_buffer; }
+    const LineBuffer& Buffer() const { return *m_buffer; }
     UndoManager& GetUndoManager() { return m_undo; }
     const UndoManager& GetUndoManager() const { return m_undo; }
 
@@ -68,15 +85,84 @@ public:
 
     // ---- State ------------------------------------------------------------------------------
     bool IsModified() const { return m_modified; }
-    // A change of the mark is document-level state: the views get hint 10.
+    // A change of the mark is document-level state: the views get hint 10. Becoming modified
+    // appends " *" to the title and starts the modified-since time (if not running); becoming
+    // clean removes them.
     void SetModified(bool modified);
-    // Edits of a read-only document are refused (undoable actions with the refusal sound).
-    bool IsReadOnly() const { return m_readOnly; }
+    // Edits of a read-only document are refused (undoable actions with the refusal sound). A
+    // file whose write permission is off is read-only, and so is an encrypted file shown
+    // undecrypted, until the user toggles it.
+    bool IsReadOnly() const { return m_readOnly || m_keepFile; }
     void SetReadOnly(bool readOnly);
     const std::string& PathName() const { return m_pathName; }
-    void SetPathName(const std::string& path) { m_pathName = path; }
+    // Also makes the title the file's name.
+    void SetPathName(const std::string& path);
     const CLanguage* Language() const { return m_language; }
     void SetLanguage(const CLanguage* language) { m_language = language; }
+    // The language's name, or "(none)"; the path, or "(blank)" (status and trace texts).
+    std::string LanguageDisplayName() const;
+    std::string PathDisplayName() const;
+    // The window title: the file name (or the name the framework gave an untitled document),
+    // with " *" while modified.
+    const std::string& Title() const { return m_title; }
+    void SetTitle(const std::string& title);
+
+    // ---- File state -------------------------------------------------------------------------
+    void SetEnvironment(const DocumentEnvironment& environment) { m_environment = environment; }
+    // 0 "UNIX", 1 "DOS", 2 "Mac", 3 "Binary": how the lines are ended when the file is written.
+    int FileType() const { return m_fileType; }
+    void SetFileType(int type) { m_fileType = type; }
+    int TabSize() const { return m_tabSize; }
+    void SetTabSize(int tabSize) { m_tabSize = tabSize; }
+    // Non-empty: every save writes the encrypted form.
+    const std::string& Passphrase() const { return m_passphrase; }
+    void SetPassphrase(const std::string& passphrase) { m_passphrase = passphrase; }
+    // Times in nanoseconds since the epoch; 0 when there is none.
+    int64_t CreatedTime() const { return m_createdTime; }
+    int64_t FileTime() const { return m_fileTime; }
+    int64_t ModifiedSince() const { return m_modifiedSince; }
+    bool AutosaveDisabled() const { return m_autosaveDisabled; }
+    // The autosave file this document wrote or recovered from; empty when there is none.
+    const std::string& AutosavePathName() const { return m_autosavePath; }
+    bool IsClosing() const { return m_closing; }
+    bool ChangeReported() const { return m_changeReported; }
+    // A document opened from an FTP server carries its connection (saved and read through it).
+    CFtpConnection* FtpConnection() const { return m_ftp; }
+    void SetFtpConnection(CFtpConnection* connection) { m_ftp = connection; }
+    // An encrypted file was loaded undecrypted (cancelled, or a damaged header).
+    bool ShowsUndecryptedFile() const { return m_keepFile; }
+
+    // ---- File operations (CTextDocFile.cpp) -------------------------------------------------
+    // File New: empty, "DOS", created now, language from the default.
+    bool OnNewDocument();
+    // Open with the create prompt, the autosave recovery question, the language, the remembered
+    // settings and the file history. False when not loaded (the user was told why).
+    bool OnOpenDocument(const std::string& path);
+    // Loads the file without any question but an encrypted file's passphrase, sets the path, the
+    // language and the times. False with the reason in `error` (nothing shown).
+    bool LoadFile(const std::string& path, std::string* error);
+    // Writes the document to `path` (backup first when the Backup setting says so) and makes it
+    // the document's path. On failure the file on disk is as it was, the document stays
+    // modified and the user has been told.
+    bool OnSaveDocument(const std::string& path);
+    // The view was activated: asks (or, with AutoReloadFiles, reloads) when the file changed on
+    // disk. `ask` false only notes whether it changed. Answers whether the file had changed.
+    bool CheckForExternalChange(bool ask = true);
+    // Reads the file again; the text in memory is kept when that fails.
+    bool Reload();
+    // The user's reload command: asks first when the document is modified.
+    bool ReloadCommand();
+    // Autosave: the rule and the write (the main frame's timer calls them).
+    bool IsAutosaveDue(int64_t nowNs) const;
+    bool AutosaveNow();
+    // Deletes this document's autosave file and records its bookmarks in the file history.
+    void OnCloseDocument();
+    // Reads the file's write permission again (untitled, FTP or unexaminable: writable).
+    void RefreshReadOnly();
+    // The read-only toggle command: sets or clears the file's write permission on disk.
+    bool ToggleReadOnly();
+    // What the file history takes from this document.
+    FileListSource HistorySource() const;
 
     // ---- Collaborators (none set: nothing happens) ------------------------------------------
     void SetRecolourer(LineRecolourer* recolourer) { m_recolourer = recolourer; }
@@ -97,7 +183,16 @@ private:
         ChangeRecord record;
     };
 
-    LineBuffer m_buffer;
+    bool ReadFile(const std::string& path, std::string* error, bool* keptFile = nullptr);
+    bool WriteFile(const std::string& path, bool autosave, std::string* error, bool* backupFailed);
+    void ChooseLanguage();
+    void ApplyRememberedSettings();
+    void DeleteAutosaveFile();
+    CPreferences& Preferences() const;
+    CLanguages& LanguageCollection() const;
+    CFileList& FileList() const;
+
+    std::unique_ptr<LineBuffer> m_buffer;
     UndoManager m_undo;
     std::vector<DocObserver*> m_observers;
     int m_notifying = 0;
@@ -105,7 +200,23 @@ private:
     bool m_modified = false;
     bool m_readOnly = false;
     std::string m_pathName;
+    std::string m_title;
     const CLanguage* m_language = nullptr;
+    DocumentEnvironment m_environment;
+    int m_fileType = 1;
+    int m_tabSize = 0;
+    std::string m_passphrase;
+    int64_t m_createdTime = 0;
+    int64_t m_fileTime = 0;
+    int64_t m_modifiedSince = 0;
+    bool m_autosaveDisabled = false;
+    std::string m_autosavePath;
+    bool m_closing = false;
+    bool m_changeReported = false;
+    bool m_keepFile = false;
+    CFtpConnection* m_ftp = nullptr;
+    // Posted work (the recovery notice) checks that the document still exists.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     LineRecolourer* m_recolourer = nullptr;
     LanguageLookup* m_languageLookup = nullptr;
 };

@@ -1,0 +1,33 @@
+#include "document/AutosaveName.h"
+
+#include "platform/Paths.h"
+
+namespace korv {
+namespace {
+
+// The name after the last "/": on this system "\\" and ":" are ordinary characters of a name.
+std::string NamePart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+// An untitled document's autosave file is "#"-marked too, so that it never replaces a file of
+// the user's that happens to bear the title in the shared temporary folder.
+std::string AutosavePathFor(const std::string& path, const std::string& title) {
+    if (path.empty()) {
+        std::string name = title;
+        if (name.ends_with(" *"))
+            name.erase(name.size() - 2);
+        return JoinPath(TempFolder(), "#" + name + "#");
+    }
+    return JoinPath(FolderPart(path), "#" + NamePart(path) + "#");
+}
+
+bool IsAutosaveFileName(const std::string& path) {
+    const std::string name = NamePart(path);
+    return name.size() > 3 && name.front() == '#' && name.back() == '#';
+}
+
+} // namespace korv

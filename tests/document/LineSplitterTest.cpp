@@ -1,0 +1,84 @@
+#include "document/LineBuffer.h"
+#include "document/LineEnd.h"
+#include "document/LineSplitter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korv {
+namespace {
+
+struct Line {
+    std::string text;
+    int kind;
+    bool operator==(const Line&) const = default;
+};
+
+std::vector<Line> Lines(const LineBuffer& buffer) {
+    std::vector<Line> lines;
+    for (int i = 0; i < buffer.LineCount(); ++i)
+        lines.push_back({std::string(buffer.LineText(i)), buffer.LineEndKind(i)});
+    return lines;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    int fileType;
+    std::vector<Line> lines;
+};
+
+const std::vector<SplitCase>& Cases() {
+    static const std::vector<SplitCase> cases = {
+        {"empty", "", 1, {}},
+        {"no line end", "abc", 1, {{"abc", 4}}},
+        {"unix with final end", "a\nb\n", 0, {{"a", 0}, {"b", 0}, {"", 4}}},
+        {"dos", "a\r\nb", 1, {{"a", 1}, {"b", 4}}},
+        {"mac", "a\rb\r", 2, {{"a", 2}, {"b", 2}, {"", 4}}},
+        {"mixed", "a\r\nb\n", 3, {{"a", 1}, {"b", 0}, {"", 4}}},
+        {"lone cr inside dos", "a\r\nb\rc\r\n", 3, {{"a", 1}, {"b", 2}, {"c", 1}, {"", 4}}},
+        {"cr cr lf", "\r\r\n", 3, {{"", 2}, {"", 1}, {"", 4}}},
+        {"lf cr", "\n\r", 3, {{"", 0}, {"", 2}, {"", 4}}},
+        {"nul bytes", std::string("a\0b\n\0", 5), 0, {{std::string("a\0b", 3), 0}, {std::string("\0", 1), 4}}},
+        {"only line ends", "\n\n", 0, {{"", 0}, {"", 0}, {"", 4}}},
+    };
+    return cases;
+}
+
+// Every case, whole and fed in every two-piece cut and one byte at a time, splits the same way:
+// line ends and lines that straddle pieces are joined up.
+TEST(LineSplitterTest, SplitsAtEveryLineEndWhateverThePieces) {
+    for (const SplitCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        LineBuffer whole;
+        EXPECT_EQ(SplitIntoLines(whole, c.bytes.data(), c.bytes.size()), c.fileType);
+        EXPECT_EQ(Lines(whole), c.lines);
+        for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            LineBuffer buffer;
+            LineSplitter splitter(buffer);
+            ASSERT_TRUE(splitter.Feed(c.bytes.data(), cut));
+            ASSERT_TRUE(splitter.Feed(c.bytes.data() + cut, c.bytes.size() - cut));
+            ASSERT_TRUE(splitter.Finish());
+            EXPECT_EQ(splitter.FileType(), c.fileType) << "cut at " << cut;
+            EXPECT_EQ(Lines(buffer), c.lines) << "cut at " << cut;
+        }
+        LineBuffer bytewise;
+        LineSplitter splitter(bytewise);
+        for (char byte : c.bytes)
+            ASSERT_TRUE(splitter.Feed(&byte, 1));
+        ASSERT_TRUE(splitter.Finish());
+        EXPECT_EQ(Lines(bytewise), c.lines);
+    }
+}
+
+TEST(LineSplitterTest, ClearsTheBufferFirst) {
+    LineBuffer buffer;
+    buffer.AppendLine("old", 0);
+    EXPECT_EQ(SplitIntoLines(buffer, "new", 3), kLineEndDos);
+    EXPECT_EQ(Lines(buffer), (std::vector<Line>{{"new", 4}}));
+}
+
+} // namespace
+} // namespace korv
