@@ -141,6 +141,9 @@ void SafeFileWriter::Abandon() {
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    if (!m_backupStage.empty())
+        ::unlink(m_backupStage.c_str());
+    m_backupStage.clear();
 }
 
 bool SafeFileWriter::Open(const std::string& path, const Options& options) {
@@ -195,8 +198,8 @@ bool SafeFileWriter::Open(const std::string& path, const Options& options) {
 bool SafeFileWriter::OpenInPlace() {
     m_inPlace = true;
     // The old content can only be kept by a copy: the file itself is about to change.
-    if (!m_options.backupPath.empty())
-        MakeBackup(true);
+    if (!m_options.backupPath.empty() && MakeBackup(true))
+        PlaceBackup();
     int fd = -1;
     if (!CheckFault(Fault::Create))
         fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
@@ -241,17 +244,19 @@ bool SafeFileWriter::Commit() {
     if (CheckFault(Fault::Rename) || ::rename(m_temp.c_str(), m_target.c_str()) != 0)
         return Fail(errno);
     m_temp.clear();
+    PlaceBackup();
     SyncFolder(m_target);
     return true;
 }
 
-// The old file becomes the backup: linked under the backup name while it still has its own
-// (so there is no moment without a file at the path), or copied where a link cannot be made.
+// The old file becomes the backup: it is linked (or, where a link cannot be made, copied) under
+// a staging name while it still has its own, and the staged backup replaces an older backup
+// only once the new file is in place. A failed save so keeps both the file and the old backup.
 bool SafeFileWriter::MakeBackup(bool copyOnly) {
     const std::string& backup = m_options.backupPath;
     if (!m_existed || !S_ISREG(m_original.st_mode))
         return true;
-    // A backup path that names the file itself would delete it.
+    // A backup path that names the file itself would cost the file.
     struct stat info;
     if (ResolveTarget(backup) == m_target ||
         (::stat(backup.c_str(), &info) == 0 && info.st_dev == m_original.st_dev &&
@@ -259,17 +264,32 @@ bool SafeFileWriter::MakeBackup(bool copyOnly) {
         m_backupFailed = true;
         return false;
     }
-    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+    std::string stage = backup + ".korv~XXXXXX";
+    const int fd = ::mkostemp(stage.data(), O_CLOEXEC);
+    if (fd < 0) {
         m_backupFailed = true;
         return false;
     }
-    if (!copyOnly && ::link(m_target.c_str(), backup.c_str()) == 0)
-        return true;
-    if (!CopyFile(m_target, backup, m_original.st_mode & 0777)) {
+    ::close(fd);
+    ::unlink(stage.c_str());
+    if ((copyOnly || ::link(m_target.c_str(), stage.c_str()) != 0) &&
+        !CopyFile(m_target, stage, m_original.st_mode & 0777)) {
+        ::unlink(stage.c_str());
         m_backupFailed = true;
         return false;
     }
+    m_backupStage = stage;
     return true;
+}
+
+void SafeFileWriter::PlaceBackup() {
+    if (m_backupStage.empty())
+        return;
+    if (::rename(m_backupStage.c_str(), m_options.backupPath.c_str()) != 0) {
+        ::unlink(m_backupStage.c_str());
+        m_backupFailed = true;
+    }
+    m_backupStage.clear();
 }
 
 } // namespace korv

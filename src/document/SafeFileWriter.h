@@ -56,10 +56,12 @@ private:
     bool Fail(int error);
     bool CheckFault(Fault fault);
     bool MakeBackup(bool copyOnly);
+    void PlaceBackup();
     bool OpenInPlace();
 
     std::string m_target;
     std::string m_temp;
+    std::string m_backupStage;
     int m_fd = -1;
     bool m_inPlace = false;
     bool m_existed = false;

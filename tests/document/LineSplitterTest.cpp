@@ -1,6 +1,6 @@
+#include "document/LineSplitter.h"
 #include "document/LineBuffer.h"
 #include "document/LineEnd.h"
-#include "document/LineSplitter.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,10 @@ const std::vector<SplitCase>& Cases() {
         {"lone cr inside dos", "a\r\nb\rc\r\n", 3, {{"a", 1}, {"b", 2}, {"c", 1}, {"", 4}}},
         {"cr cr lf", "\r\r\n", 3, {{"", 2}, {"", 1}, {"", 4}}},
         {"lf cr", "\n\r", 3, {{"", 0}, {"", 2}, {"", 4}}},
-        {"nul bytes", std::string("a\0b\n\0", 5), 0, {{std::string("a\0b", 3), 0}, {std::string("\0", 1), 4}}},
+        {"nul bytes",
+         std::string("a\0b\n\0", 5),
+         0,
+         {{std::string("a\0b", 3), 0}, {std::string("\0", 1), 4}}},
         {"only line ends", "\n\n", 0, {{"", 0}, {"", 0}, {"", 4}}},
     };
     return cases;
