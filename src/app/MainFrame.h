@@ -1,22 +1,175 @@
-// The editor's main window: the MDI area that holds the document windows, with its menus,
-// toolbars and status bar.
+// The editor's main window: the MDI area with the document windows (tabbed as the preferences
+// say), the menus, toolbars and status bar, the open documents, dropping files, the autosave
+// timer and the external-change check when a document window is activated.
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
+class QAction;
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolButton;
 
 namespace korv {
+
+class CChildFrame;
+class CTextDoc;
+class RecentFileList;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
 
+    // ---- Documents ------------------------------------------------------------------------------
+    // File New: an untitled document in a new window.
+    CTextDoc* NewDocument();
+    // Opens the file in a new window, or activates the window that already shows it. nullptr when
+    // it could not be opened (the user has been told).
+    CTextDoc* OpenDocument(const std::string& path);
+    bool SaveDocument(CTextDoc& doc);
+    bool SaveDocumentAs(CTextDoc& doc);
+    // Asks whether to save a modified document (Yes/No/Cancel); false for Cancel or a failed save.
+    bool SaveModified(CTextDoc& doc);
+    // The save-all of closing: asks for every modified document; false when the user cancelled.
+    bool SaveAllModified();
+    // Closes every window of the document, asking first when it is modified.
+    bool CloseDocument(CTextDoc& doc);
+    std::vector<CTextDoc*> Documents() const;
+    CTextDoc* ActiveDocument() const;
+    CChildFrame* ActiveChild() const;
+    std::vector<CChildFrame*> Children() const;
+    // Window > New Window: another window on the document.
+    CChildFrame* NewWindow(CTextDoc& doc);
+    // The document's title as windows show it: the file name (or the full path when
+    // "DisplayFullPath" is on), " *" while modified, " (encrypted)" with a passphrase.
+    std::string DocumentTitle(const CTextDoc& doc) const;
+
+    // ---- The frame ------------------------------------------------------------------------------
+    void ShowStatus(const std::string& text);
+    QString StatusText() const;
+    // The status bar's panes: "Ln %s/%s, Col %s", INS or OVR, the file type and the language.
+    QString CaretPane() const;
+    QString ModePane() const;
+    QString FileTypePane() const;
+    QString LanguagePane() const;
+    // Brings the window to the front, restoring it when minimised (a second start, message 0x8003).
+    void BringToFront();
+    // Applies changed preferences: document tabs, the open documents and their windows.
+    void ApplyPreferences();
+    void SetRecentFiles(RecentFileList* recentFiles);
+    // Run by the close sequence after the save-all: "Last project" and the workspace.
+    void SetClosingHook(std::function<void()> hook) { m_closingHook = std::move(hook); }
+    // Runs a macro by name (message 0x8006); the macro manager installs the runner.
+    void SetMacroRunner(std::function<bool(const std::string&)> runner) { m_macroRunner = std::move(runner); }
+    void RunMacroRequest(const std::string& name);
+    // A document was read from its autosave file: its window is shown and the user told.
+    void RecoveryLoaded(CTextDoc& doc);
+    // One turn of the autosave timer: when the user has been idle for the idle period, every
+    // document that is due is autosaved. Answers how many were written.
+    int AutosaveTick();
+    void NoteUserInput();
+    // The undo and redo drop-downs' entries for the active document.
+    QStringList UndoList() const;
+    QStringList RedoList() const;
+    // Undoes (or redoes) the given number of steps, as choosing an entry of a drop-down does.
+    void UndoSteps(int count);
+    void RedoSteps(int count);
+
+    // ---- For the child windows ------------------------------------------------------------------
+    bool CanCloseChild(CChildFrame& child);
+    void ChildClosed(CChildFrame& child);
+
+    // ---- Commands -------------------------------------------------------------------------------
+    void OnFileOpen();
+    void OnFileClose();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileReload();
+    void OnFileProperties();
+    void OnFileHistory();
+    void OnToggleReadOnly();
+    void OnPreferences();
+    void OnWindowNew();
+    void OnAbout();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void RestoreLayout();
+    void SaveLayout();
+    void ApplyTabSettings();
+    void UpdateRecentMenu();
+    void UpdateWindowMenu();
+    void UpdateCommands();
+    void UpdateStatusPanes();
+    void UpdateTitles();
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void CheckExternalChange(CTextDoc& doc);
+    CChildFrame* AddChild(CTextDoc& doc);
+    CChildFrame* FirstChildOf(const CTextDoc& doc) const;
+    void Activate(CChildFrame* child);
+    void AddToRecent(const std::string& path);
+    void DestroyDocument(CTextDoc& doc);
+
     QMdiArea* m_mdiArea;
+    std::vector<std::unique_ptr<CTextDoc>> m_documents;
+    int m_untitledCount = 0;
+    bool m_closingAll = false;
+    bool m_checkingExternal = false;
+    RecentFileList* m_recentFiles = nullptr;
+    std::function<void()> m_closingHook;
+    std::function<bool(const std::string&)> m_macroRunner;
+    QTimer* m_autosaveTimer;
+    std::chrono::steady_clock::time_point m_lastInput;
+
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QMenu* m_undoMenu = nullptr;
+    QMenu* m_redoMenu = nullptr;
+    QAction* m_recentSeparator = nullptr;
+    QAction* m_exitAction = nullptr;
+    std::vector<QAction*> m_recentActions;
+    QAction* m_newAction = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_closeAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_reloadAction = nullptr;
+    QAction* m_propertiesAction = nullptr;
+    QAction* m_historyAction = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+    QAction* m_readOnlyAction = nullptr;
+    QAction* m_preferencesAction = nullptr;
+    QAction* m_newWindowAction = nullptr;
+    QAction* m_cascadeAction = nullptr;
+    QAction* m_tileAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QLabel* m_caretPane = nullptr;
+    QLabel* m_modePane = nullptr;
+    QLabel* m_typePane = nullptr;
+    QLabel* m_languagePane = nullptr;
 };
 
 } // namespace korv

@@ -1,25 +1,40 @@
 // The editor program: one-shot commands that need no display, then the windowed editor.
-#include "app/MainFrame.h"
+#include "app/KorvApp.h"
+#include "platform/CrashReport.h"
 #include "platform/Registry.h"
 #include "platform/RegistryText.h"
 #include "platform/Trace.h"
+#include "ui/BatchMode.h"
+#include "ui/CrashDialog.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
 const char* kUsage = "Usage: korvanel [options] [file]\n"
+                     "  -NoSplash               start without the splash window\n"
+                     "  -macro NAME             run the macro NAME once the editor has started\n"
+                     "  -NoAutomation           do not register the automation server\n"
+                     "  -Unregister             remove the automation server's registration, then stop\n"
+                     "  -Batch                  unattended: every question is printed to standard error\n"
+                     "                          and takes its default answer (no display needed)\n"
                      "  --help                  show this text\n"
                      "  --version               show the version\n"
                      "  --export-settings FILE  write every setting to FILE as .reg-style text (- for\n"
                      "                          standard output), then stop\n"
                      "  --import-settings FILE  read settings from such a FILE, replacing the keys it\n"
-                     "                          names, then stop; a file with a bad line changes nothing\n";
+                     "                          names, then stop; a file with a bad line changes nothing\n"
+                     "A second start hands its file to the running editor when \"SingleInstance\" is on\n"
+                     "or Shift is held; holding Ctrl always starts a new editor.\n";
 
 // The one-shot settings commands: they need no display. Answers the exit code, or -1 when the
 // argument is not one of them.
@@ -52,6 +67,30 @@ bool HasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+bool HasBatchSwitch(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (strcasecmp(argv[i], "-Batch") == 0)
+            return true;
+    return false;
+}
+
+// For testing the crash report on the real program: KORVANEL_CRASH_TEST=segv (or abort) makes
+// the editor fault on purpose once it has started.
+void ScheduleTestCrash() {
+    const char* kind = std::getenv("KORVANEL_CRASH_TEST");
+    if (!kind || !*kind)
+        return;
+    std::string how = kind;
+    QTimer::singleShot(0, [how] {
+        if (how == "abort") {
+            std::raise(SIGABRT);
+        } else {
+            volatile uintptr_t address = 0x10;
+            *reinterpret_cast<volatile int*>(address) = 1;
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,17 +107,31 @@ int main(int argc, char** argv) {
         if (code >= 0)
             return code;
     }
+    bool batch = HasBatchSwitch(argc, argv);
+    // A batch run needs no screen: without one it draws off screen.
+    if (batch && !HasDisplay())
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!HasDisplay()) {
         std::fputs("korvanel: no display to open the editor's window on.\n"
                    "Set DISPLAY (an X server, for example Xvfb) or WAYLAND_DISPLAY, or run with\n"
-                   "QT_QPA_PLATFORM=offscreen for an unattended run.\n",
+                   "-Batch (or QT_QPA_PLATFORM=offscreen) for an unattended run.\n",
                    stderr);
         return 2;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Korvanel");
+    QApplication::setApplicationVersion(KORV_VERSION);
+    if (argc == 3 && std::strcmp(argv[1], "--crash-report") == 0)
+        return korv::ShowCrashReportFile(QString::fromLocal8Bit(argv[2]));
+
     korv::Trace("Korvanel %s starting\n", KORV_VERSION);
-    korv::CMainFrame frame;
-    frame.show();
-    return app.exec();
+    korv::CKorvApp korvApp;
+    if (!batch)
+        korv::CrashHandler::SetDialogProgram(QApplication::applicationFilePath().toStdString());
+    std::vector<std::string> arguments(argv, argv + argc);
+    if (!korvApp.InitInstance(arguments))
+        return korvApp.ExitCode();
+    ScheduleTestCrash();
+    int result = app.exec();
+    return korvApp.ExitInstance(result);
 }

@@ -1,0 +1,31 @@
+// One document window inside the main frame: a view of a document (several windows may show the
+// same document). Closing the last window of a document closes the document.
+#pragma once
+
+#include <QMdiSubWindow>
+
+namespace korv {
+
+class CTextDoc;
+class CMainFrame;
+class DocumentPreview;
+
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    CChildFrame(CMainFrame& frame, CTextDoc& doc);
+    CTextDoc& Document() const { return m_doc; }
+    DocumentPreview* View() const { return m_view; }
+    // The window's title: the document's, with ":n" when the document has several windows.
+    void UpdateTitle(int number, int of);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CMainFrame& m_frame;
+    CTextDoc& m_doc;
+    DocumentPreview* m_view;
+};
+
+} // namespace korv
