@@ -1,0 +1,525 @@
+#include "syntax/Lexer.h"
+
+#include "syntax/CLanguage.h"
+#include "syntax/LexerState.h"
+#include "syntax/LexerTables.h"
+#include "syntax/TagKindSource.h"
+#include "syntax/TextCase.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korv {
+
+namespace {
+
+using T = LexerTables;
+
+// The colour of each state, looked up once per byte.
+struct StateColours {
+    int item[32];
+    constexpr StateColours() : item() {
+        for (int state = 0; state < 32; ++state)
+            item[state] = ColourOfLexerState(state);
+    }
+};
+constexpr StateColours kStateColours;
+
+constexpr int kRegexpSpecialItem = static_cast<int>(ColourId::RegexpSpecial);
+constexpr int kCommentItem = static_cast<int>(ColourId::Comment);
+
+bool IsRegexpPhase(int state) {
+    return state == kLexRegexpBody || state == kLexRegexpReplacement || state == kLexRegexpOpen ||
+           state == kLexRegexpClose;
+}
+
+// Collects paint into the current run and hands it to the list when the colour changes.
+class Painter {
+public:
+    explicit Painter(ColourRunList* runs) : m_runs(runs) {}
+    void Paint(int item, size_t count) {
+        if (item == m_item) {
+            m_length += count;
+            return;
+        }
+        Flush();
+        m_item = item;
+        m_length = count;
+    }
+    void Flush() {
+        if (m_runs && m_length > 0)
+            AppendColour(*m_runs, m_item, static_cast<int32_t>(m_length));
+        m_length = 0;
+    }
+
+private:
+    ColourRunList* m_runs;
+    int m_item = -1;
+    size_t m_length = 0;
+};
+
+class LinePass {
+public:
+    LinePass(std::string_view text, const LexState& start, const LexerTables& tables,
+             const TagKindSource* ctags, ColourRunList* runs)
+        : m_s(text.data()), m_n(text.size()), m_t(tables), m_lang(tables.Language()), m_ctags(ctags),
+          m_painter(runs) {
+        if (start.inBlockComment) {
+            m_state = kLexBlockComment;
+            m_commentIndex = start.commentIndex;
+        } else if (start.inString) {
+            m_state = kLexString;
+            m_stringIndex = start.stringIndex;
+        } else {
+            m_state = IsRegexpPhase(start.regexpPhase) ? start.regexpPhase : kLexNormal;
+        }
+        m_context = start.regexpContext;
+        m_openChar = start.regexpOpenChar;
+        m_closeChar = MateOf(m_openChar);
+        if (start.tagIndexPlusOne > 0 && start.tagIndexPlusOne <= m_lang.TagCount())
+            m_tagIndex = start.tagIndexPlusOne - 1;
+        m_tagKeywordLength = std::min<size_t>(start.tagKeyword.size(), kMaxLexWord);
+        std::memcpy(m_tagKeyword, start.tagKeyword.data(), m_tagKeywordLength);
+        m_escapeChar = m_lang.EscapeChar();
+    }
+
+    void Run() {
+        // Painting a byte "in the current state" unless a rule below says otherwise.
+        for (size_t p = 0; p < m_n; ++p) {
+            if (m_skip > 0) {
+                // The rest of a token already classified: no further lookups.
+                size_t count = std::min(m_skip, m_n - p);
+                m_painter.Paint(kStateColours.item[m_state], count);
+                m_skip -= count;
+                p += count - 1;
+                continue;
+            }
+            unsigned char c = static_cast<unsigned char>(m_s[p]);
+            uint32_t cls = m_t.ClassOf(c);
+            if (!(cls & T::kPrintable)) {
+                ControlCharacter();
+                m_painter.Paint(kStateColours.item[m_state], 1);
+                continue;
+            }
+            if (!(cls & T::kWordChar))
+                EndWordState();
+            if (m_state == kLexNumber)
+                m_state = kLexNormal;
+            Transition(p, static_cast<char>(c), cls);
+            if (!m_t.HasTags() && m_state == kLexNormal && (cls & T::kPunct))
+                m_state = kLexOperator;
+            int item = kStateColours.item[m_state];
+            if ((m_state == kLexRegexpBody || m_state == kLexRegexpReplacement) &&
+                (cls & T::kRegexpSpecial) && !m_escaped)
+                item = kRegexpSpecialItem;
+            m_painter.Paint(item, 1);
+            if (m_state == kLexLineComment) {
+                // Nothing ends a line comment but the line.
+                m_painter.Paint(kCommentItem, m_n - p - 1);
+                break;
+            }
+            if (!m_t.HasTags() && m_state == kLexTagError)
+                m_state = kLexNormal;
+            ClosingChecks(p, static_cast<char>(c));
+            m_escaped =
+                (m_state == kLexString || m_state == kLexRegexpBody || m_state == kLexRegexpReplacement) &&
+                m_escapeChar != 0 && static_cast<char>(c) == m_escapeChar && !m_escaped;
+        }
+        m_painter.Flush();
+    }
+
+    void WriteEndState(LexState& end) const {
+        end.inBlockComment = m_state == kLexBlockComment ? 1 : 0;
+        end.commentIndex = m_state == kLexBlockComment ? static_cast<uint16_t>(m_commentIndex) : 0;
+        char stringEscape = m_lang.StringEscape();
+        bool continues =
+            m_state == kLexString && (stringEscape == 0 || (m_n > 0 && m_s[m_n - 1] == stringEscape));
+        end.inString = continues ? 1 : 0;
+        end.stringIndex = continues ? static_cast<uint16_t>(m_stringIndex) : 0;
+        end.regexpContext = static_cast<uint16_t>(m_context);
+        end.regexpPhase = IsRegexpPhase(m_state) ? static_cast<uint16_t>(m_state) : 0;
+        end.regexpOpenChar = m_openChar;
+        end.tagIndexPlusOne = m_tagIndex >= 0 ? static_cast<uint16_t>(m_tagIndex + 1) : 0;
+        end.tagKeyword.assign(m_tagKeyword, m_tagKeywordLength);
+    }
+
+private:
+    std::string_view Rest(size_t p) const { return std::string_view(m_s + p, m_n - p); }
+
+    // A word starting at p: word characters, at most kMaxLexWord of them.
+    std::string_view WordAt(size_t p) const {
+        size_t limit = std::min<size_t>(m_n - p, kMaxLexWord);
+        size_t length = 1;
+        while (length < limit && (m_t.ClassOf(static_cast<unsigned char>(m_s[p + length])) & T::kWordChar))
+            ++length;
+        return std::string_view(m_s + p, length);
+    }
+
+    void ControlCharacter() {
+        switch (m_state) {
+        case kLexKeyword:
+        case kLexUser1:
+        case kLexUser2:
+        case kLexUser3:
+        case kLexFunction:
+        case kLexVariable:
+        case kLexNumber:
+        case kLexTagKeyword:
+        case kLexPreprocessorWord:
+            m_state = kLexNormal;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A byte that cannot continue a word ends the word states.
+    void EndWordState() {
+        switch (m_state) {
+        case kLexFunction:
+        case kLexVariable:
+        case kLexKeyword:
+        case kLexUser1:
+        case kLexUser2:
+        case kLexUser3:
+        case kLexCtagsClass:
+        case kLexTagKeyword:
+        case kLexTagAttribute:
+        case kLexTagDelimiter:
+            m_state = kLexNormal;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Transition(size_t p, char c, uint32_t cls) {
+        switch (m_state) {
+        case kLexNormal:
+        case kLexOperator:
+        case kLexTagError:
+            TokenRules(p, c, cls);
+            break;
+        case kLexPreprocessorChar:
+            if (cls & T::kWordStart)
+                m_state = kLexPreprocessorWord;
+            break;
+        case kLexPreprocessorWord:
+            if (!(cls & T::kWordChar)) {
+                m_state = kLexNormal;
+                m_afterDirective = true;
+            }
+            break;
+        case kLexRegexpBody:
+        case kLexRegexpReplacement:
+            if (c == m_closeChar && !m_escaped)
+                m_state = kLexRegexpClose;
+            break;
+        case kLexRegexpOpen:
+            m_state = c == m_closeChar ? kLexRegexpClose : kLexRegexpBody;
+            break;
+        case kLexRegexpClose:
+            RegexpClose(c);
+            break;
+        case kLexTagDelimiter:
+            TagName(p, cls);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // After a closing delimiter: the replacement part of a substitution, or the end.
+    void RegexpClose(char c) {
+        if (m_context != 2) {
+            m_state = kLexNormal;
+            return;
+        }
+        if (m_openChar == m_closeChar) {
+            if (c != m_closeChar)
+                m_state = kLexRegexpReplacement; // else an empty replacement
+            m_context = 0;
+        } else if (c == m_closeChar && !m_escaped) {
+            m_context = 0;
+        } else if (c != m_openChar) {
+            m_state = kLexRegexpReplacement;
+            m_context = 0;
+        }
+    }
+
+    // The name after a tag's opening delimiter.
+    void TagName(size_t p, uint32_t cls) {
+        if (m_tagIndex < 0) {
+            m_state = kLexNormal;
+            return;
+        }
+        if (!(cls & T::kWordStart)) {
+            m_state = kLexTagError;
+            return;
+        }
+        std::string_view word = WordAt(p);
+        uint32_t bits = m_t.WordBits(word);
+        if (m_t.IsKeyword(word, bits)) {
+            m_state = kLexTagKeyword;
+            m_skip = word.size() - 1;
+            m_tagKeywordLength = word.size();
+            std::memcpy(m_tagKeyword, word.data(), word.size());
+        } else if (bits & WordClassTable::kNormal) {
+            m_state = kLexNormal;
+            m_skip = word.size() - 1;
+        } else if ((cls & T::kNonWordKeywordFirst) && m_lang.NonWordKeywordAt(Rest(p)) > 0) {
+            m_state = kLexTagKeyword;
+        } else {
+            m_state = kLexTagError;
+            m_skip = word.size() - 1;
+        }
+    }
+
+    void TokenRules(size_t p, char c, uint32_t cls) {
+        // 1. The preprocessor character; inside a tag its close, attributes and strings.
+        if (m_tagIndex < 0) {
+            if (m_lang.IsPreprocessorChar(c)) {
+                m_state = kLexPreprocessorChar;
+                m_sawPreprocessor = true;
+            }
+        } else {
+            size_t closeLength = static_cast<size_t>(m_lang.TagCloseLength(m_tagIndex));
+            if (closeLength > 0 && p + 1 >= closeLength &&
+                m_lang.TagCloseAt(Rest(p + 1 - closeLength), m_tagIndex)) {
+                m_state = kLexTagDelimiter;
+                m_tagIndex = -1;
+            } else if (cls & T::kWordStart) {
+                std::string_view word = WordAt(p);
+                if (m_lang.IsKeywordAttribute(std::string_view(m_tagKeyword, m_tagKeywordLength), word)) {
+                    m_state = kLexTagAttribute;
+                    m_skip = word.size() - 1;
+                } else if (m_t.WordBits(word) & WordClassTable::kNormal) {
+                    m_state = kLexNormal;
+                    m_skip = word.size() - 1;
+                } else if ((cls & T::kNonWordUser1First) && m_lang.NonWordUser1At(Rest(p)) > 0) {
+                    m_state = kLexTagKeyword;
+                }
+            } else if (cls & T::kStringOpenFirst) {
+                int index = m_lang.StringOpenAt(Rest(p));
+                if (index >= 0) {
+                    m_state = kLexString;
+                    m_stringIndex = index;
+                    m_escaped = true;
+                }
+            }
+        }
+        // 2. The quoted name after a directive ("#include <stdio.h>").
+        if (m_afterDirective && m_lang.IsPrepQuoteOpen(c)) {
+            m_state = kLexPreprocessorQuote;
+            m_afterDirective = false;
+            m_escaped = true;
+            return;
+        }
+        // 3. A regular expression after its keyword, or where one is expected.
+        if (((m_context == 1 || m_context == 2) && (cls & T::kRegexpDelimiter)) ||
+            (m_context == 3 && m_lang.IsRegexpStart(c))) {
+            m_state = kLexRegexpOpen;
+            m_openChar = c;
+            m_closeChar = MateOf(c);
+            if (m_context == 1)
+                m_context = 0;
+            return;
+        }
+        // 4. A block comment.
+        if (cls & T::kBlockOpenFirst) {
+            int index = m_lang.BlockCommentOpenAt(Rest(p));
+            if (index >= 0) {
+                size_t openLength = static_cast<size_t>(m_lang.BlockCommentOpenLength(index));
+                m_state = kLexBlockComment;
+                m_commentIndex = index;
+                // The close may begin only after the whole open: "/*/" stays open, "/**/"
+                // closes, and so does an empty "{}".
+                m_skip = openLength > 0 ? openLength - 1 : 0;
+                m_commentBodyStart = p + openLength;
+                m_context = 0;
+                return;
+            }
+        }
+        // 5. A line comment (none between a regexp keyword and its expression).
+        if (m_context != 1 && m_context != 2) {
+            bool found = p == 0 && (cls & T::kColumn0CommentFirst) && m_lang.LineCommentAt(Rest(p), true);
+            if (!found && (cls & T::kLineCommentFirst))
+                found = m_lang.LineCommentAt(Rest(p), false);
+            if (found) {
+                m_state = kLexLineComment;
+                m_context = 0;
+                return;
+            }
+        }
+        if (!m_t.HasTags()) {
+            // 6. Numbers, strings and words.
+            if (!(cls & T::kWordStart))
+                NonWordToken(p, cls);
+            else
+                WordToken(p, c);
+            return;
+        }
+        // 7. A tag.
+        if (m_tagIndex < 0 && (cls & T::kTagOpenFirst)) {
+            int index = m_lang.TagOpenAt(Rest(p));
+            if (index >= 0) {
+                m_state = kLexTagDelimiter;
+                m_tagIndex = index;
+                int openLength = m_lang.TagOpenLength(index);
+                m_skip = openLength > 0 ? static_cast<size_t>(openLength - 1) : 0;
+            }
+        }
+    }
+
+    void NonWordToken(size_t p, uint32_t cls) {
+        if (!(cls & T::kSpace))
+            m_context = (cls & T::kExpectRegexpChar) ? 3 : 0;
+        if (cls & T::kNumberFirst) {
+            int length = m_lang.NumberAt(Rest(p));
+            if (length > 0) {
+                m_state = kLexNumber;
+                m_skip = static_cast<size_t>(length - 1);
+                return;
+            }
+        }
+        if (cls & T::kStringOpenFirst) {
+            int index = m_lang.StringOpenAt(Rest(p));
+            if (index >= 0) {
+                m_state = kLexString;
+                m_stringIndex = index;
+                m_context = 0;
+                m_escaped = true;
+            }
+        }
+    }
+
+    void WordToken(size_t p, char c) {
+        std::string_view word = WordAt(p);
+        size_t rest = word.size() - 1;
+        uint32_t bits = m_t.WordBits(word);
+        m_context = (bits & WordClassTable::kExpectRegexp) ? 3 : 0;
+        if (m_t.IsKeyword(word, bits)) {
+            m_state = kLexKeyword;
+            m_skip = rest;
+            if (bits & WordClassTable::kRegexpKeyword)
+                m_context = 1;
+            if (bits & WordClassTable::kRegSubKeyword)
+                m_context = 2;
+            return;
+        }
+        // A word the tags database knows as something other than a class is coloured by the
+        // rules below, as a whole word (stopping here would re-lex its tail as another word).
+        if (m_ctags && m_ctags->KindOfWord(word) == TagWordKind::Class) {
+            m_state = kLexCtagsClass;
+            m_skip = rest;
+            return;
+        }
+        if (bits & (WordClassTable::kUser1 | WordClassTable::kUser2 | WordClassTable::kUser3 |
+                    WordClassTable::kNormal)) {
+            m_state = (bits & WordClassTable::kUser1)   ? kLexUser1
+                      : (bits & WordClassTable::kUser2) ? kLexUser2
+                      : (bits & WordClassTable::kUser3) ? kLexUser3
+                                                        : kLexNormal;
+            m_skip = rest;
+            return;
+        }
+        uint32_t cls = m_t.ClassOf(static_cast<unsigned char>(c));
+        if (cls & (T::kNonWordKeywordFirst | T::kNonWordUser1First | T::kNonWordUser2First |
+                   T::kNonWordUser3First)) {
+            std::string_view text = Rest(p);
+            int length = 0;
+            if ((length = m_lang.NonWordKeywordAt(text)) > 0)
+                m_state = kLexKeyword;
+            else if ((length = m_lang.NonWordUser1At(text)) > 0)
+                m_state = kLexUser1;
+            else if ((length = m_lang.NonWordUser2At(text)) > 0)
+                m_state = kLexUser2;
+            else if ((length = m_lang.NonWordUser3At(text)) > 0)
+                m_state = kLexUser3;
+            if (length > 0) {
+                m_skip = static_cast<size_t>(length - 1);
+                return;
+            }
+        }
+        if (m_sawPreprocessor)
+            return;
+        size_t next = p + word.size();
+        while (next < m_n && (m_s[next] == ' ' || m_s[next] == '\t'))
+            ++next;
+        if (next < m_n && m_lang.IsFunctionChar(m_s[next])) {
+            m_state = kLexFunction;
+            m_skip = rest;
+        } else if (word.size() > 1 || IsAsciiLetter(c) || IsAsciiDigit(c)) {
+            m_state = kLexVariable;
+            m_skip = rest;
+        }
+    }
+
+    void ClosingChecks(size_t p, char c) {
+        switch (m_state) {
+        case kLexString:
+            if (!m_escaped && m_lang.StringCloseAt(Rest(p), m_stringIndex))
+                m_state = kLexNormal;
+            break;
+        case kLexBlockComment: {
+            if (m_skip != 0)
+                break;
+            size_t closeLength = static_cast<size_t>(m_lang.BlockCommentCloseLength(m_commentIndex));
+            if (closeLength == 0 || p + 1 < closeLength)
+                break;
+            size_t from = p + 1 - closeLength;
+            if (from >= m_commentBodyStart && m_lang.BlockCommentCloseAt(Rest(from), m_commentIndex))
+                m_state = kLexNormal;
+            break;
+        }
+        case kLexPreprocessorQuote:
+            if (!m_escaped && m_lang.IsPrepQuoteClose(c))
+                m_state = kLexNormal;
+            break;
+        default:
+            break;
+        }
+    }
+
+    const char* m_s;
+    size_t m_n;
+    const LexerTables& m_t;
+    const CLanguage& m_lang;
+    const TagKindSource* m_ctags;
+    Painter m_painter;
+
+    int m_state = kLexNormal;
+    int m_commentIndex = 0;
+    int m_stringIndex = 0;
+    int m_context = 0;
+    char m_openChar = 0;
+    char m_closeChar = 0;
+    int m_tagIndex = -1;
+    char m_tagKeyword[kMaxLexWord + 1] = {};
+    size_t m_tagKeywordLength = 0;
+    char m_escapeChar = 0;
+    size_t m_skip = 0;
+    size_t m_commentBodyStart = 0; // a comment carried in from the line above may close at once
+    bool m_escaped = false;
+    bool m_afterDirective = false;
+    bool m_sawPreprocessor = false;
+};
+
+} // namespace
+
+void LexLine(std::string_view text, const LexState& start, const LexerTables* tables,
+             const TagKindSource* ctags, ColourRunList* runs, LexState& end) {
+    if (runs)
+        runs->clear();
+    if (!tables) {
+        if (runs && !text.empty())
+            AppendColour(*runs, static_cast<int>(ColourId::NormalText), static_cast<int32_t>(text.size()));
+        end = LexState{};
+        return;
+    }
+    LinePass pass(text, start, *tables, ctags, runs);
+    pass.Run();
+    pass.WriteEndState(end);
+}
+
+} // namespace korv

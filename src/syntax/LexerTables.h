@@ -1,0 +1,61 @@
+// What the colouring engine needs to know of one language, worked out once: a class mask per
+// byte (word characters, punctuation, which bytes can begin a comment, string, tag or number)
+// and one table of all its word lists. Lexing a line then asks the language only where a byte
+// can begin something. Built from a settled language (CLanguage::PostProcess done) and valid
+// while that language lives unchanged.
+#pragma once
+
+#include "syntax/WordClassTable.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace korv {
+
+class CLanguage;
+
+class LexerTables {
+public:
+    enum ByteClass : uint32_t {
+        kPrintable = 1u << 0, // a tab, 0x20..0x7E, or any byte above 0x7F (text in other codes)
+        kSpace = 1u << 1,     // a blank or a tab
+        kPunct = 1u << 2,     // ASCII punctuation
+        kWordStart = 1u << 3,
+        kWordChar = 1u << 4,
+        kRegexpDelimiter = 1u << 5,
+        kRegexpSpecial = 1u << 6,
+        kExpectRegexpChar = 1u << 7,
+        // Bytes that can begin a match of the language's lists and patterns.
+        kNumberFirst = 1u << 8,
+        kBlockOpenFirst = 1u << 9,
+        kLineCommentFirst = 1u << 10,
+        kColumn0CommentFirst = 1u << 11,
+        kStringOpenFirst = 1u << 12,
+        kTagOpenFirst = 1u << 13,
+        kNonWordKeywordFirst = 1u << 14,
+        kNonWordUser1First = 1u << 15,
+        kNonWordUser2First = 1u << 16,
+        kNonWordUser3First = 1u << 17,
+    };
+
+    explicit LexerTables(const CLanguage& language);
+
+    const CLanguage& Language() const { return m_language; }
+    uint32_t ClassOf(unsigned char c) const { return m_classes[c]; }
+    bool HasTags() const { return m_hasTags; }
+    // The keyword test of the language (lower-casing the word when it ignores case).
+    bool IsKeyword(std::string_view word, uint32_t bits) const;
+    // The word's bits in the word table (see WordClassTable).
+    uint32_t WordBits(std::string_view word) const { return m_words.Find(word); }
+
+private:
+    const CLanguage& m_language;
+    std::array<uint32_t, 256> m_classes{};
+    WordClassTable m_words;
+    bool m_hasTags = false;
+    bool m_ignoreCase = false;
+    bool m_everyWordIsKeyword = false;
+};
+
+} // namespace korv

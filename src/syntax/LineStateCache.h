@@ -1,0 +1,36 @@
+// The lines of one document whose stored end states are known to be correct, kept as disjoint
+// ranges of line numbers so that re-colouring after an edit starts from the nearest known line.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+
+namespace korv {
+
+class LineStateCache {
+public:
+    struct Range {
+        int first = 0;
+        int last = 0; // inclusive
+        bool operator==(const Range&) const = default;
+    };
+
+    // Adds first..last, merging it with every range it overlaps or touches (a range ending at
+    // first - 1 or starting at last + 1 touches). An empty range (last < first) adds nothing.
+    void MarkValid(int first, int last);
+    // Ranges starting after `line` are removed; the one containing it is cut to end at `line`.
+    // -1 (or less) removes everything.
+    void InvalidateAfter(int line);
+    // The range that contains the line.
+    std::optional<Range> Find(int line) const;
+    // The range nearest before the line that does not contain it (its last line is below).
+    std::optional<Range> FindBefore(int line) const;
+    void Clear() { m_ranges.clear(); }
+    size_t RangeCount() const { return m_ranges.size(); }
+
+private:
+    std::map<int, int> m_ranges; // first -> last
+};
+
+} // namespace korv
