@@ -92,15 +92,15 @@ void CKorvApp::InstallInteraction(bool batch) {
     SetMainDispatcher(m_dispatcher.get());
     m_sound = std::make_unique<BeepSoundPlayer>();
     SetSoundPlayer(m_sound.get());
-    if (batch) {
-        SetPrompter(nullptr); // the batch prompter: texts to standard error, default answers
-        SetDocumentQuestions(nullptr);
-        return;
-    }
+    // A prompter installed before start-up (a test's, a host's) stays in charge.
+    if (batch || InstalledPrompter())
+        return; // the batch prompter and questions: texts to standard error, default answers
     m_prompter = std::make_unique<QtPrompter>();
     SetPrompter(m_prompter.get());
-    m_questions = std::make_unique<QtDocumentQuestions>();
-    SetDocumentQuestions(m_questions.get());
+    if (!InstalledDocumentQuestions()) {
+        m_questions = std::make_unique<QtDocumentQuestions>();
+        SetDocumentQuestions(m_questions.get());
+    }
 }
 
 bool CKorvApp::UpgradeSettings() {
