@@ -42,6 +42,11 @@ inline bool PassphrasesAccepted(const std::string& passphrase, const std::string
     return passphrase == confirmation;
 }
 
+// The Save As dialog's title for the passphrase it holds.
+inline const char* SaveAsTitle(const std::string& passphrase) {
+    return passphrase.empty() ? kSaveAsTitle : kSaveAsEncryptedTitle;
+}
+
 enum class RecoveryAnswer { EditAnyway, Recover, DeleteIt, Help, Cancel };
 
 struct RecoveryQuestion {
@@ -101,7 +106,7 @@ public:
     ScriptedDocumentQuestions(const ScriptedDocumentQuestions&) = delete;
     ScriptedDocumentQuestions& operator=(const ScriptedDocumentQuestions&) = delete;
 
-    // A passphrase to give; nullptr-like cancellation is ScriptCancelPassphrase.
+    // The next passphrase dialog answers this passphrase, or is cancelled.
     void ScriptPassphrase(const std::string& passphrase) { m_passphrases.push_back({true, passphrase}); }
     void ScriptCancelPassphrase() { m_passphrases.push_back({false, {}}); }
     void ScriptRecovery(RecoveryAnswer answer) { m_recoveries.push_back(answer); }

@@ -6,6 +6,7 @@
 #include "document/LineSplitter.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -214,10 +215,13 @@ bool ReadDocumentFile(const std::string& path, LineBuffer& buffer, const Documen
         result.modTimeNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::unique_ptr<char, FreeDeleter> piece(static_cast<char*>(std::malloc(kPieceSize)));
+    // A small file needs no more room than itself (a file that grows meanwhile is still read).
+    const size_t pieceSize =
+        static_cast<size_t>(std::clamp<uint64_t>(static_cast<uint64_t>(info.st_size) + 1, 4096, kPieceSize));
+    std::unique_ptr<char, FreeDeleter> piece(static_cast<char*>(std::malloc(pieceSize)));
     if (!piece)
         return OutOfMemory(result, path);
-    ssize_t got = ReadFully(file.Get(), piece.get(), kPieceSize);
+    ssize_t got = ReadFully(file.Get(), piece.get(), pieceSize);
     if (got < 0)
         return ReadError(result, path, errno);
     if (HasEncryptedSignature(piece.get(), static_cast<size_t>(got))) {
@@ -242,7 +246,7 @@ bool ReadDocumentFile(const std::string& path, LineBuffer& buffer, const Documen
         }
         if (!splitter.Feed(piece.get(), static_cast<size_t>(got)))
             return OutOfMemory(result, path);
-        got = ReadFully(file.Get(), piece.get(), kPieceSize);
+        got = ReadFully(file.Get(), piece.get(), pieceSize);
     }
     result.bytes = total;
     if (got < 0) {

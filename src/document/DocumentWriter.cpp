@@ -3,8 +3,9 @@
 #include "document/LineBuffer.h"
 #include "document/LineEnd.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace korv {
 namespace {
@@ -37,10 +38,15 @@ uint64_t DocumentTextSize(const LineBuffer& buffer, int fileType) {
 
 bool WriteDocumentText(const LineBuffer& buffer, int fileType,
                        const std::function<bool(const char* data, size_t size)>& sink) {
-    std::vector<char> piece(kPieceSize);
+    // A small document needs no more room than its own text.
+    size_t pieceSize = kPieceSize;
+    if (buffer.LineCount() < 4096)
+        pieceSize =
+            static_cast<size_t>(std::min<uint64_t>(kPieceSize, DocumentTextSize(buffer, fileType) + 1));
+    const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(pieceSize);
     size_t used = 0;
     auto flush = [&]() {
-        const bool ok = used == 0 || sink(piece.data(), used);
+        const bool ok = used == 0 || sink(piece.get(), used);
         used = 0;
         return ok;
     };
@@ -49,20 +55,20 @@ bool WriteDocumentText(const LineBuffer& buffer, int fileType,
         const std::string_view text = buffer.LineText(line);
         const std::string_view end =
             line + 1 < count ? Terminator(buffer, line, fileType) : std::string_view();
-        if (used + text.size() + end.size() > kPieceSize) {
+        if (used + text.size() + end.size() > pieceSize) {
             if (!flush())
                 return false;
-            if (text.size() + end.size() > kPieceSize) {
+            if (text.size() + end.size() > pieceSize) {
                 if (!sink(text.data(), text.size()) || (!end.empty() && !sink(end.data(), end.size())))
                     return false;
                 continue;
             }
         }
         if (!text.empty())
-            std::memcpy(piece.data() + used, text.data(), text.size());
+            std::memcpy(piece.get() + used, text.data(), text.size());
         used += text.size();
         if (!end.empty())
-            std::memcpy(piece.data() + used, end.data(), end.size());
+            std::memcpy(piece.get() + used, end.data(), end.size());
         used += end.size();
     }
     return flush();
