@@ -1,0 +1,205 @@
+#include "document/HtmlExport.h"
+
+#include "document/CTextDoc.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/Trace.h"
+#include "settings/Preferences.h"
+#include "syntax/ColourRun.h"
+#include "syntax/ColouringEngine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace korv {
+
+namespace {
+
+// Collects the page and writes it in large blocks; remembers the first failure.
+class PageWriter {
+public:
+    explicit PageWriter(FILE* file) : m_file(file) { m_buffer.reserve(kBlock + 4096); }
+
+    void Append(std::string_view text) {
+        m_buffer.append(text);
+        if (m_buffer.size() >= kBlock)
+            Flush();
+    }
+    // The text with "&", "<" and ">" written as entities, nothing else changed.
+    void AppendEscaped(const char* text, size_t length) {
+        size_t from = 0;
+        for (size_t i = 0; i < length; ++i) {
+            const char* entity = nullptr;
+            switch (text[i]) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            default:
+                continue;
+            }
+            m_buffer.append(text + from, i - from);
+            m_buffer.append(entity);
+            from = i + 1;
+        }
+        m_buffer.append(text + from, length - from);
+        if (m_buffer.size() >= kBlock)
+            Flush();
+    }
+    void Flush() {
+        if (!m_buffer.empty() && m_error == 0 &&
+            std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+            m_error = errno ? errno : EIO;
+        m_buffer.clear();
+    }
+    // Flushes and closes; answers errno of the first failure, 0 when all was written.
+    int Close() {
+        Flush();
+        if (std::fclose(m_file) != 0 && m_error == 0)
+            m_error = errno ? errno : EIO;
+        m_file = nullptr;
+        return m_error;
+    }
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    FILE* m_file;
+    std::string m_buffer;
+    int m_error = 0;
+};
+
+std::string ExportError(const std::string& path, int error) {
+    return StrFormat("Couldn't create export file '%s': %s", path.c_str(), std::strerror(error));
+}
+
+} // namespace
+
+std::string HtmlClassName(int item) {
+    std::string name = ColourItemName(item);
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name;
+}
+
+uint32_t HtmlColour(uint32_t colourRef) {
+    return ((colourRef & 0xFFu) << 16) | (colourRef & 0xFF00u) | ((colourRef >> 16) & 0xFFu);
+}
+
+bool WriteHtmlExport(CTextDoc& doc, ColouringEngine& engine, const std::string& path,
+                     const std::string& title, const ColourTable& colours, TEXTPOS start, TEXTPOS end,
+                     std::string* error) {
+    const LineBuffer& buffer = doc.Buffer();
+    const int lastLine = buffer.LineCount() - 1;
+    if (end.line < 0)
+        end.line = lastLine;
+    if (end.col < 0)
+        end.col = INT32_MAX; // the end of the line
+    if (end < start)
+        std::swap(start, end);
+    start.line = std::max(start.line, 0);
+    start.col = std::max(start.col, 0);
+    end.line = std::min(end.line, lastLine);
+
+    errno = 0;
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        if (error)
+            *error = ExportError(path, errno ? errno : EIO);
+        return false;
+    }
+    PageWriter page(file);
+    page.Append("<html>\n<head>\n    <title>");
+    page.AppendEscaped(title.data(), title.size());
+    page.Append("</title>\n");
+    page.Append(StrFormat("    <meta name=\"generator\" content=\"Korvanel %s\">\n", KORV_VERSION));
+    page.Append("   <style>\n");
+    std::string classes[kColourItemCount];
+    for (int item = 0; item < kColourItemCount; ++item) {
+        classes[item] = HtmlClassName(item);
+        ColourItem colour = ResolveSpecialColours(colours[static_cast<size_t>(item)]);
+        std::string rule = StrFormat("   .%s { color: #%06x;", classes[item].c_str(),
+                                     static_cast<unsigned>(HtmlColour(colour.foreground) & 0xFFFFFFu));
+        if (colour.bold)
+            rule += " font-weight: bold;";
+        if (colour.underline)
+            rule += " text-decoration: underline;";
+        if (colour.italic)
+            rule += " font-style: italic;";
+        rule += " }\n";
+        page.Append(rule);
+    }
+    page.Append("   </style>\n</head>\n<body>\n<pre>\n");
+
+    ColourRunList runs;
+    for (int line = start.line; line <= end.line; ++line) {
+        engine.ColourLine(line, &runs);
+        std::string_view text = buffer.LineText(line);
+        const size_t from =
+            line == start.line ? std::min<size_t>(static_cast<size_t>(start.col), text.size()) : 0;
+        const size_t to = line == end.line
+                              ? std::min<size_t>(static_cast<size_t>(std::max(end.col, 0)), text.size())
+                              : text.size();
+        size_t column = 0;
+        for (const ColourRun& run : runs) {
+            const size_t runStart = column;
+            const size_t runEnd = std::min(column + static_cast<size_t>(run.length), text.size());
+            column = runEnd;
+            const size_t pieceStart = std::max(runStart, from);
+            const size_t pieceEnd = std::min(runEnd, to);
+            if (pieceStart >= pieceEnd)
+                continue;
+            page.Append("<span class=\"");
+            page.Append(classes[std::clamp(run.item, 0, kColourItemCount - 1)]);
+            page.Append("\">");
+            page.AppendEscaped(text.data() + pieceStart, pieceEnd - pieceStart);
+            page.Append("</span>");
+        }
+        page.Append("\n");
+    }
+    page.Append("</pre>\n</body>\n</html>\n");
+    int failure = page.Close();
+    if (failure != 0) {
+        if (error)
+            *error = ExportError(path, failure);
+        return false;
+    }
+    return true;
+}
+
+bool Export(CTextDoc& doc, ColouringEngine& engine, const std::string& path, const std::string& format,
+            int startLine, int startCol, int endLine, int endCol) {
+    const std::string name = doc.PathDisplayName();
+    Trace("Exporting %s (%d,%d)...(%d,%d) as %s to %s\n", name.c_str(), startLine, startCol, endLine, endCol,
+          format.c_str(), path.c_str());
+    if (format != "HTML") {
+        Trace("Export: Unknown export format '%s' - skipping\n", format.c_str());
+        return false;
+    }
+    // The file name; an untitled document's title without the modified marker.
+    std::string title = FileNamePart(doc.PathName());
+    if (title.empty()) {
+        title = doc.Title();
+        if (title.size() >= 2 && title.compare(title.size() - 2, 2, " *") == 0)
+            title.resize(title.size() - 2);
+    }
+    ColourTable colours;
+    for (int item = 0; item < kColourItemCount; ++item)
+        colours[static_cast<size_t>(item)] = Prefs().ColourOf(item);
+    std::string error;
+    if (WriteHtmlExport(doc, engine, path, title, colours, TEXTPOS{startLine, startCol},
+                        TEXTPOS{endLine, endCol}, &error))
+        return true;
+    CurrentPrompter().Message(error, PromptIcon::Error);
+    return false;
+}
+
+} // namespace korv
