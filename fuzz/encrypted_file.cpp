@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int fd = mkstemp(pattern);
         if (fd >= 0)
             close(fd);
+        std::atexit([] { unlink(path.c_str()); });
         return std::string(pattern);
     }();
     std::FILE* file = std::fopen(path.c_str(), "wb");
