@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,19 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 1)
         bytes.insert(0, korv::kEncryptedSignature);
 
-    static std::string path = [] {
-        char pattern[] = "/tmp/korv-fuzz-encrypted-XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0)
-            close(fd);
-        std::atexit([] { unlink(path.c_str()); });
-        return std::string(pattern);
-    }();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    // An in-memory file: nothing is left on disk.
+    static const int fd = memfd_create("korv-fuzz-encrypted", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
         return 0;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
     korv::DocumentReadOptions options;
     options.maxBytes = 1 << 20;
