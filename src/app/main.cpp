@@ -1,5 +1,6 @@
 // The editor program: one-shot commands that need no display, then the windowed editor.
 #include "app/KorvApp.h"
+#include "document/HtmlExportCommand.h"
 #include "platform/CrashReport.h"
 #include "platform/Registry.h"
 #include "platform/RegistryText.h"
@@ -33,6 +34,8 @@ const char* kUsage = "Usage: korvanel [options] [file]\n"
                      "                          standard output), then stop\n"
                      "  --import-settings FILE  read settings from such a FILE, replacing the keys it\n"
                      "                          names, then stop; a file with a bad line changes nothing\n"
+                     "  --export-html OUT IN    write the file IN, coloured as the editor shows it, as the\n"
+                     "                          HTML page OUT, then stop\n"
                      "A second start hands its file to the running editor when \"SingleInstance\" is on\n"
                      "or Shift is held; holding Ctrl always starts a new editor.\n";
 
@@ -56,6 +59,22 @@ int RunSettingsCommand(int argc, char** argv, int& i) {
         return 1;
     }
     return 0;
+}
+
+// "--export-html OUTPUT INPUT": needs no display. Answers the exit code, or -1 when the argument
+// is not this command.
+int RunExportHtmlCommand(int argc, char** argv, int i) {
+    if (std::strcmp(argv[i], "--export-html") != 0)
+        return -1;
+    if (i + 2 >= argc) {
+        std::fprintf(stderr, "korvanel: --export-html needs an output and an input file name\n");
+        return 2;
+    }
+    std::string message;
+    int code = korv::ExportHtmlCommand(argv[i + 1], argv[i + 2], message);
+    if (code != 0)
+        std::fprintf(stderr, "korvanel: %s\n", message.c_str());
+    return code;
 }
 
 bool HasDisplay() {
@@ -103,7 +122,10 @@ int main(int argc, char** argv) {
             std::printf("Korvanel %s\n", KORV_VERSION);
             return 0;
         }
-        int code = RunSettingsCommand(argc, argv, i);
+        int code = RunExportHtmlCommand(argc, argv, i);
+        if (code >= 0)
+            return code;
+        code = RunSettingsCommand(argc, argv, i);
         if (code >= 0)
             return code;
     }
