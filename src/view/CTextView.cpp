@@ -1,0 +1,668 @@
+#include "view/CTextView.h"
+
+#include "document/CTextDoc.h"
+#include "document/LineBuffer.h"
+#include "platform/Format.h"
+#include "settings/Preferences.h"
+#include "syntax/ColouringEngine.h"
+#include "view/SharedColouring.h"
+#include "view/TabLayout.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace korv {
+
+CTextView::CTextView(CTextDoc& doc, CPreferences* prefs)
+    : m_doc(doc), m_prefs(prefs ? prefs : &Prefs()), m_engine(SharedColouringEngine(doc)) {
+    ReadPreferences(true);
+    m_lineCount = Buffer().LineCount();
+    RememberLineLengths();
+    m_doc.AddObserver(this);
+}
+
+CTextView::~CTextView() {
+    m_doc.RemoveObserver(this);
+}
+
+const LineBuffer& CTextView::Buffer() const {
+    return m_doc.Buffer();
+}
+
+int CTextView::TabSize() const {
+    const int size = m_doc.TabSize() > 0 ? m_doc.TabSize() : m_prefs->TabSize();
+    return UsableTabSize(size);
+}
+
+void CTextView::ReadPreferences(bool initial) {
+    m_options = DisplayOptions::FromPreferences(*m_prefs);
+    if (initial) {
+        m_showInvisibles = m_prefs->ShowInvisibles();
+        m_lineWrap = m_prefs->LineWrap();
+    }
+    m_selMargin = m_prefs->SelMargin();
+    m_lineNumbers = m_prefs->LineNrs();
+    RebuildWrap(0);
+}
+
+// ---- Caret and selection --------------------------------------------------------------------
+
+TEXTRANGE CTextView::Selection() const {
+    return TEXTRANGE{m_anchor, m_cursor}.Normalised();
+}
+
+TEXTPOS CTextView::ClampedPosition(TEXTPOS pos) const {
+    Buffer().ClampPosition(pos);
+    return pos;
+}
+
+void CTextView::SetCursor(TEXTPOS pos, bool extend) {
+    SetSelection(extend ? m_anchor : ClampedPosition(pos), pos);
+}
+
+void CTextView::SetSelection(TEXTPOS anchor, TEXTPOS cursor) {
+    anchor = ClampedPosition(anchor);
+    cursor = ClampedPosition(cursor);
+    if (anchor == m_anchor && cursor == m_cursor)
+        return;
+    const TEXTRANGE before = Selection();
+    m_anchor = anchor;
+    m_cursor = cursor;
+    InvalidateSelection(before, Selection());
+    NotifyCaret();
+}
+
+void CTextView::SetOverwrite(bool overwrite) {
+    if (overwrite == m_overwrite)
+        return;
+    m_overwrite = overwrite;
+    NotifyCaret();
+}
+
+void CTextView::InvalidateSelection(TEXTRANGE before, TEXTRANGE after) {
+    if (!m_host || (before.IsEmpty() && after.IsEmpty()))
+        return;
+    int first = INT_MAX;
+    int last = -1;
+    for (const TEXTRANGE& range : {before, after}) {
+        if (range.IsEmpty())
+            continue;
+        first = std::min(first, range.start.line);
+        last = std::max(last, range.end.line);
+    }
+    InvalidateLines(first, last);
+}
+
+void CTextView::InvalidateLines(int firstLine, int lastLine) {
+    if (!m_host || lastLine < firstLine)
+        return;
+    m_host->InvalidateRows(RowOfLine(firstLine), RowOfLine(lastLine) + RowsOfLine(lastLine) - 1);
+}
+
+void CTextView::NotifyScroll() {
+    if (m_host)
+        m_host->ScrollChanged();
+}
+
+void CTextView::NotifyCaret() {
+    RememberLineLengths();
+    if (m_host)
+        m_host->CaretChanged();
+}
+
+void CTextView::RememberLineLengths() {
+    m_anchorLineLength = Buffer().LineLength(m_anchor.line);
+    m_cursorLineLength = Buffer().LineLength(m_cursor.line);
+}
+
+// ---- What is shown --------------------------------------------------------------------------
+
+void CTextView::SetShowInvisibles(bool on) {
+    if (on == m_showInvisibles)
+        return;
+    m_showInvisibles = on;
+    if (m_host)
+        m_host->InvalidateAll();
+}
+
+void CTextView::SetLineWrap(bool on) {
+    if (on == m_lineWrap)
+        return;
+    // Keep the same line at the top.
+    const int topLine = FirstLine();
+    m_lineWrap = on;
+    m_firstColumn = 0;
+    RebuildWrap(0);
+    m_firstRow = std::min(RowOfLine(topLine), MaxFirstRow());
+    NotifyScroll();
+    if (m_host)
+        m_host->InvalidateAll();
+}
+
+void CTextView::SetSelMargin(bool on) {
+    if (on == m_selMargin)
+        return;
+    m_selMargin = on;
+    SetClientSize(m_clientWidth, m_clientHeight);
+    if (m_host)
+        m_host->InvalidateAll();
+}
+
+void CTextView::SetLineNumbers(bool on) {
+    if (on == m_lineNumbers)
+        return;
+    m_lineNumbers = on;
+    SetClientSize(m_clientWidth, m_clientHeight);
+    if (m_host)
+        m_host->InvalidateAll();
+}
+
+void CTextView::SetFoundRanges(std::vector<TEXTRANGE> ranges) {
+    for (TEXTRANGE& range : ranges)
+        range.Normalise();
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TEXTRANGE& a, const TEXTRANGE& b) { return a.start < b.start; });
+    const bool hadAny = !m_found.empty();
+    m_found = std::move(ranges);
+    m_foundMaxSpan = 0;
+    for (const TEXTRANGE& range : m_found)
+        m_foundMaxSpan = std::max(m_foundMaxSpan, range.end.line - range.start.line);
+    if (m_host && (hadAny || !m_found.empty()))
+        m_host->InvalidateAll();
+}
+
+void CTextView::SetHighlight(int index, TEXTRANGE range) {
+    TEXTRANGE& slot = m_highlights[index & 1];
+    range.Normalise();
+    if (slot == range)
+        return;
+    const TEXTRANGE before = slot;
+    slot = range;
+    InvalidateSelection(before, range);
+}
+
+// ---- Metrics --------------------------------------------------------------------------------
+
+void CTextView::SetCharMetrics(int cellWidth, int rowHeight) {
+    m_cellWidth = std::max(1, cellWidth);
+    m_rowHeight = std::max(1, rowHeight);
+    SetClientSize(m_clientWidth, m_clientHeight);
+}
+
+void CTextView::SetClientSize(int width, int height) {
+    m_clientWidth = std::max(0, width);
+    m_clientHeight = std::max(0, height);
+    if (m_lineWrap && VisibleColumns() != m_wrapColumns) {
+        const int topLine = FirstLine();
+        RebuildWrap(0);
+        m_firstRow = RowOfLine(topLine);
+        if (m_host)
+            m_host->InvalidateAll();
+    }
+    m_firstRow = std::clamp(m_firstRow, 0, MaxFirstRow());
+    NotifyScroll();
+}
+
+int CTextView::MarginWidth() const {
+    return (m_selMargin ? kSelMarginPixels : 0) + (m_lineNumbers ? kLineNumberCells * m_cellWidth : 0);
+}
+
+int CTextView::VisibleColumns() const {
+    return (m_clientWidth - MarginWidth()) / m_cellWidth - 2;
+}
+
+int CTextView::RowsShown() const {
+    return std::max(1, m_clientHeight / m_rowHeight);
+}
+
+// ---- Rows and viewport ----------------------------------------------------------------------
+
+void CTextView::RebuildWrap(int fromLine) {
+    if (!m_lineWrap) {
+        m_wrap.Clear();
+        return;
+    }
+    if (VisibleColumns() != m_wrapColumns)
+        fromLine = 0;
+    m_wrapColumns = VisibleColumns();
+    m_wrap.Rebuild(Buffer(), TabSize(), m_wrapColumns, fromLine);
+}
+
+int CTextView::RowCount() const {
+    if (m_lineWrap)
+        return std::max(1, m_wrap.RowCount());
+    return std::max(1, Buffer().LineCount());
+}
+
+int CTextView::RowsOfLine(int line) const {
+    return m_lineWrap ? m_wrap.RowsOfLine(line) : 1;
+}
+
+int CTextView::RowOfLine(int line) const {
+    if (m_lineWrap)
+        return m_wrap.RowOfLine(line);
+    return std::clamp(line, 0, std::max(0, Buffer().LineCount() - 1));
+}
+
+int CTextView::LineOfRow(int row, int* subRow) const {
+    if (m_lineWrap)
+        return m_wrap.LineOfRow(row, subRow);
+    if (subRow)
+        *subRow = 0;
+    return std::clamp(row, 0, std::max(0, Buffer().LineCount() - 1));
+}
+
+int CTextView::MaxFirstRow() const {
+    return std::max(0, RowCount() - RowsShown());
+}
+
+int CTextView::HorizontalExtent() const {
+    if (m_lineWrap)
+        return 0;
+    const LineBuffer& buffer = Buffer();
+    const int cursorColumn = DisplayColumn(buffer.LineText(m_cursor.line), m_cursor.col, TabSize());
+    return std::max(buffer.LongestLine(), cursorColumn) + 1;
+}
+
+void CTextView::ScrollToRow(int row) {
+    row = std::clamp(row, 0, MaxFirstRow());
+    if (row == m_firstRow)
+        return;
+    m_firstRow = row;
+    NotifyScroll();
+}
+
+void CTextView::ScrollToColumn(int column) {
+    column = m_lineWrap ? 0 : std::clamp(column, 0, std::max(HorizontalExtent(), m_firstColumn));
+    if (column == m_firstColumn)
+        return;
+    m_firstColumn = column;
+    NotifyScroll();
+}
+
+bool CTextView::IsCursorVisible() const {
+    const RowColumn rc = PositionToRowColumn(m_cursor);
+    if (rc.row < m_firstRow || rc.row >= m_firstRow + RowsShown())
+        return false;
+    if (m_lineWrap)
+        return true;
+    return rc.column >= m_firstColumn && rc.column < m_firstColumn + std::max(1, VisibleColumns());
+}
+
+void CTextView::EnsureCursorVisible() {
+    const RowColumn rc = PositionToRowColumn(m_cursor);
+    const int rows = RowsShown();
+    int firstRow = m_firstRow;
+    if (rc.row < firstRow)
+        firstRow = rc.row;
+    else if (rc.row >= firstRow + rows)
+        firstRow = rc.row - rows + 1;
+    int firstColumn = m_firstColumn;
+    if (!m_lineWrap) {
+        const int columns = std::max(1, VisibleColumns());
+        if (rc.column < firstColumn)
+            firstColumn = rc.column;
+        else if (rc.column >= firstColumn + columns)
+            firstColumn = rc.column - columns + 1;
+    }
+    firstRow = std::clamp(firstRow, 0, std::max(rc.row, MaxFirstRow()));
+    if (firstRow == m_firstRow && firstColumn == m_firstColumn)
+        return;
+    m_firstRow = firstRow;
+    m_firstColumn = firstColumn;
+    NotifyScroll();
+}
+
+// ---- Positions, rows and pixels -------------------------------------------------------------
+
+CTextView::RowColumn CTextView::PositionToRowColumn(TEXTPOS pos) const {
+    pos = ClampedPosition(pos);
+    const int display = DisplayColumn(Buffer().LineText(pos.line), pos.col, TabSize());
+    const int columns = VisibleColumns();
+    if (!m_lineWrap || columns < 1)
+        return {RowOfLine(pos.line), display};
+    const int sub = std::min(display / columns, RowsOfLine(pos.line) - 1);
+    return {RowOfLine(pos.line) + sub, display - sub * columns};
+}
+
+TEXTPOS CTextView::RowColumnToPosition(int row, int column) const {
+    const LineBuffer& buffer = Buffer();
+    if (buffer.LineCount() == 0)
+        return {0, 0};
+    int sub = 0;
+    const int line = LineOfRow(std::clamp(row, 0, RowCount() - 1), &sub);
+    int display = std::max(0, column);
+    const int columns = VisibleColumns();
+    if (m_lineWrap && columns >= 1) {
+        if (sub < RowsOfLine(line) - 1)
+            display = std::min(display, columns - 1);
+        display += sub * columns;
+    }
+    return {line, CharColumn(buffer.LineText(line), display, TabSize())};
+}
+
+TEXTPOS CTextView::PositionAtPoint(int x, int y) const {
+    const int screenRow = y >= 0 ? y / m_rowHeight : -((-y + m_rowHeight - 1) / m_rowHeight);
+    const int row = m_firstRow + screenRow;
+    int column = 0;
+    if (x >= MarginWidth())
+        column = (x - MarginWidth() + m_cellWidth / 2) / m_cellWidth + (m_lineWrap ? 0 : m_firstColumn);
+    return RowColumnToPosition(row, column);
+}
+
+void CTextView::PositionToPoint(TEXTPOS pos, int* x, int* y) const {
+    const RowColumn rc = PositionToRowColumn(pos);
+    const int origin = m_lineWrap ? 0 : m_firstColumn;
+    if (x)
+        *x = MarginWidth() + (rc.column - origin) * m_cellWidth;
+    if (y)
+        *y = (rc.row - m_firstRow) * m_rowHeight;
+}
+
+// ---- Mouse selection ------------------------------------------------------------------------
+
+namespace {
+
+// The start of the line after `line`, or the end of the last line.
+TEXTPOS LineAfter(const LineBuffer& buffer, int line) {
+    if (line + 1 < buffer.LineCount())
+        return {line + 1, 0};
+    return {line, buffer.LineLength(line)};
+}
+
+} // namespace
+
+bool CTextView::ClickAt(int x, int y, bool extend) {
+    const TEXTPOS pos = PositionAtPoint(x, y);
+    if (x < MarginWidth()) {
+        const LineBuffer& buffer = Buffer();
+        const int anchorLine = extend ? m_anchor.line : pos.line;
+        m_lineDrag = true;
+        m_lineDragLine = anchorLine;
+        if (pos.line >= anchorLine)
+            SetSelection({anchorLine, 0}, LineAfter(buffer, pos.line));
+        else
+            SetSelection(LineAfter(buffer, anchorLine), {pos.line, 0});
+        return true;
+    }
+    m_lineDrag = false;
+    SetCursor(pos, extend);
+    return false;
+}
+
+void CTextView::DragTo(int x, int y) {
+    if (!m_lineDrag) {
+        SetCursor(PositionAtPoint(x, y), true);
+        return;
+    }
+    // The line first clicked stays selected.
+    const LineBuffer& buffer = Buffer();
+    const int line = PositionAtPoint(0, y).line;
+    if (line >= m_lineDragLine)
+        SetSelection({m_lineDragLine, 0}, LineAfter(buffer, line));
+    else
+        SetSelection(LineAfter(buffer, m_lineDragLine), {line, 0});
+}
+
+void CTextView::SelectWordAt(int x, int y) {
+    m_lineDrag = false;
+    SelectWordAt(PositionAtPoint(x, y));
+}
+
+void CTextView::SelectWordAt(TEXTPOS pos) {
+    const LineBuffer& buffer = Buffer();
+    pos = ClampedPosition(pos);
+    const std::string_view text = buffer.LineText(pos.line);
+    const int length = static_cast<int>(text.size());
+    if (length == 0) {
+        SetCursor(pos);
+        return;
+    }
+    int col = std::min(pos.col, length - 1);
+    const auto blank = [&](int c) { return text[c] == ' ' || text[c] == '\t'; };
+    int start = col;
+    int end = col + 1;
+    if (!buffer.IsWordBreak(pos.line, col)) {
+        while (start > 0 && !buffer.IsWordBreak(pos.line, start - 1))
+            --start;
+        while (end < length && !buffer.IsWordBreak(pos.line, end))
+            ++end;
+    } else if (blank(col)) {
+        while (start > 0 && blank(start - 1))
+            --start;
+        while (end < length && blank(end))
+            ++end;
+    }
+    SetSelection({pos.line, start}, {pos.line, end});
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+void CTextView::PrepareLine(int line, bool printing, DisplayLineInput& input) {
+    const LineBuffer& buffer = Buffer();
+    input.text = buffer.LineText(line);
+    input.lineEndKind = buffer.LineEndKind(line);
+    input.lastLine = line >= buffer.LineCount() - 1;
+    input.tabSize = TabSize();
+    m_engine->ColourLine(line, &m_runs);
+    input.runs = &m_runs;
+    input.showInvisibles = m_showInvisibles;
+    input.hasSelection = false;
+    input.selectionContinues = false;
+    input.found = {};
+    input.highlights = {};
+    if (printing)
+        return;
+
+    const auto spanOn = [line](const TEXTRANGE& range) {
+        return ColumnSpan{range.start.line == line ? range.start.col : 0,
+                          range.end.line == line ? range.end.col : INT_MAX};
+    };
+    const TEXTRANGE selection = Selection();
+    if (!selection.IsEmpty() && line >= selection.start.line && line <= selection.end.line) {
+        input.selection = spanOn(selection);
+        input.hasSelection = input.selection.start < input.selection.end;
+        input.selectionContinues = line < selection.end.line;
+    }
+
+    m_foundSpans.clear();
+    if (m_options.highlightFindText && !m_found.empty()) {
+        // Sorted by start: only ranges starting at most the longest span above can reach here.
+        const auto byStartLine = [](const TEXTRANGE& r, int l) { return r.start.line < l; };
+        auto it = std::lower_bound(m_found.begin(), m_found.end(), line - m_foundMaxSpan, byStartLine);
+        for (; it != m_found.end() && it->start.line <= line; ++it) {
+            if (it->end.line >= line && !it->IsEmpty())
+                m_foundSpans.push_back(spanOn(*it));
+        }
+        input.found = m_foundSpans;
+    }
+
+    m_highlightSpans.clear();
+    for (const TEXTRANGE& range : m_highlights) {
+        if (!range.IsEmpty() && line >= range.start.line && line <= range.end.line)
+            m_highlightSpans.push_back(spanOn(range));
+    }
+    std::sort(m_highlightSpans.begin(), m_highlightSpans.end(),
+              [](ColumnSpan a, ColumnSpan b) { return a.start < b.start; });
+    input.highlights = m_highlightSpans;
+}
+
+DisplayLine CTextView::BuildDisplayLine(int line, bool printing) {
+    DisplayLine out;
+    if (line < 0 || line >= Buffer().LineCount())
+        return out;
+    DisplayLineInput input;
+    PrepareLine(line, printing, input);
+    korv::BuildDisplayLine(input, m_options, out);
+    return out;
+}
+
+void CTextView::BuildDisplayRow(int row, DisplayRow& out) {
+    out.cells.cells.clear();
+    out.cells.firstColumn = 0;
+    if (row < 0 || row >= RowCount() || Buffer().LineCount() == 0) {
+        out.line = -1;
+        out.subRow = 0;
+        out.originColumn = 0;
+        return;
+    }
+    out.line = LineOfRow(row, &out.subRow);
+    DisplayLineInput input;
+    PrepareLine(out.line, false, input);
+    const int columns = VisibleColumns();
+    if (m_lineWrap && columns >= 1) {
+        out.originColumn = out.subRow * columns;
+        input.fromColumn = out.originColumn;
+        // The last row of a line also holds what is left, the line-end cell included.
+        input.toColumn = out.subRow < RowsOfLine(out.line) - 1 ? out.originColumn + columns : INT_MAX;
+    } else {
+        out.originColumn = m_lineWrap ? 0 : m_firstColumn;
+        input.fromColumn = out.originColumn;
+        // Every cell that is at least partly in the window.
+        const int onScreen = std::max(0, m_clientWidth - MarginWidth()) / m_cellWidth + 2;
+        input.toColumn = out.originColumn + onScreen;
+    }
+    korv::BuildDisplayLine(input, m_options, out.cells);
+}
+
+// ---- Status ---------------------------------------------------------------------------------
+
+std::string CTextView::StatusText() const {
+    const LineBuffer& buffer = Buffer();
+    const int column = DisplayColumn(buffer.LineText(m_cursor.line), m_cursor.col, TabSize());
+    return StrFormat("Ln %s/%s, Col %s", GroupDigits(m_cursor.line + 1LL).c_str(),
+                     GroupDigits(std::max(1, buffer.LineCount())).c_str(), GroupDigits(column + 1LL).c_str());
+}
+
+bool CTextView::CheckForExternalChange() {
+    // One question at a time: activating a window while the question is up must not ask again.
+    static bool checking = false;
+    if (checking)
+        return false;
+    checking = true;
+    const bool changed = m_doc.CheckForExternalChange(true);
+    checking = false;
+    return changed;
+}
+
+// ---- Document changes -----------------------------------------------------------------------
+
+void CTextView::ClampPositions() {
+    m_anchor = ClampedPosition(m_anchor);
+    m_cursor = ClampedPosition(m_cursor);
+}
+
+// Where a position of another view lands after the change. An insertion is followed exactly; a
+// deletion too, using the length the position's line had before it; anything else keeps the
+// position where it can.
+TEXTPOS CTextView::FollowChange(TEXTPOS pos, const ChangeRecord& change, int oldLength) const {
+    const TEXTPOS start = change.start;
+    if (pos <= start)
+        return pos;
+    const int lineDelta = Buffer().LineCount() - m_lineCount;
+    if (!change.range.IsEmpty()) {
+        // Inserted text: what followed the start moves to the end of the inserted text.
+        const TEXTPOS end = change.range.end;
+        if (pos.line == start.line)
+            return {end.line, end.col + (pos.col - start.col)};
+        return {pos.line + (end.line - start.line), pos.col};
+    }
+    // Deleted text: the lines start.line .. endLine were joined at start.
+    const int deletedLines = std::max(0, -lineDelta);
+    const int endLine = start.line + deletedLines;
+    if (pos.line > endLine)
+        return {pos.line - deletedLines, pos.col};
+    if (pos.line < endLine)
+        return start;
+    const int endCol = oldLength - (Buffer().LineLength(start.line) - start.col);
+    if (pos.col < endCol)
+        return start;
+    return {start.line, start.col + (pos.col - endCol)};
+}
+
+void CTextView::OnTextChanged(const ChangeRecord& change) {
+    const LineBuffer& buffer = Buffer();
+    const int lineCount = buffer.LineCount();
+    const bool linesMoved = lineCount != m_lineCount || change.multiLine;
+    const TEXTRANGE selectionBefore = Selection();
+    if (change.targetView != this) {
+        m_anchor = FollowChange(m_anchor, change, m_anchorLineLength);
+        m_cursor = FollowChange(m_cursor, change, m_cursorLineLength);
+    }
+    ClampPositions();
+
+    const int first = std::min(change.start.line, change.range.start.line);
+    const int last = std::max(first, change.range.end.line);
+    bool rowsMoved = linesMoved;
+    if (m_lineWrap) {
+        if (linesMoved)
+            RebuildWrap(first);
+        else
+            rowsMoved = m_wrap.UpdateLines(buffer, TabSize(), m_wrapColumns, first, last);
+    }
+    m_lineCount = lineCount;
+
+    // Rows below the change need painting when they moved, or when the change altered the
+    // colouring state carried into the next line (the engine then forgot the lines below).
+    const bool carried = last + 1 < lineCount && !m_engine->Cache().Find(last + 1);
+    if (m_host) {
+        if (rowsMoved || carried)
+            m_host->InvalidateRows(RowOfLine(first), INT_MAX);
+        else
+            InvalidateLines(first, last);
+        InvalidateSelection(selectionBefore, Selection());
+    }
+    if (rowsMoved) {
+        m_firstRow = std::clamp(m_firstRow, 0, MaxFirstRow());
+        NotifyScroll();
+    }
+    NotifyCaret();
+}
+
+void CTextView::OnUpdate(CTextDoc& doc, const ViewUpdate& update) {
+    (void)doc;
+    switch (update.hint) {
+    case kHintTextChanged:
+    case kHintUndoRestored:
+        if (update.change) {
+            OnTextChanged(*update.change);
+            return;
+        }
+        break;
+    case kHintReloaded:
+        // A new buffer: nothing known about its lines carries over.
+        m_engine->RecolourLineAfterEdit(m_doc, -1, true);
+        m_found.clear();
+        m_foundMaxSpan = 0;
+        m_lineCount = Buffer().LineCount();
+        ClampPositions();
+        RebuildWrap(0);
+        m_firstRow = std::clamp(m_firstRow, 0, MaxFirstRow());
+        NotifyScroll();
+        NotifyCaret();
+        break;
+    case kHintPreferences:
+        ReadPreferences(false);
+        if (m_host)
+            m_host->PreferencesChanged();
+        SetClientSize(m_clientWidth, m_clientHeight);
+        break;
+    case kHintBeforeUndo:
+        return;
+    case kHintDocState:
+        if (m_host)
+            m_host->DocStateChanged();
+        return;
+    case kHintSaved:
+        // The name, and with it the language, may have changed.
+        if (m_host)
+            m_host->DocStateChanged();
+        break;
+    default:
+        break;
+    }
+    if (m_host)
+        m_host->InvalidateAll();
+}
+
+} // namespace korv

@@ -1,0 +1,58 @@
+// A find text prepared for searching with its options: the bytes a plain search compares (folded
+// when case is ignored), or the compiled regular expression with what the windowed search needs
+// to know about it. Compiled once per search; a pattern that does not compile finds nothing.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+class SearchPattern {
+public:
+    // `mask` is a resolved option mask (not -1).
+    SearchPattern(std::string_view text, int mask);
+    ~SearchPattern();
+    SearchPattern(const SearchPattern&) = delete;
+    SearchPattern& operator=(const SearchPattern&) = delete;
+
+    // Non-empty and, for a regular expression, compiled.
+    bool IsUsable() const;
+    bool IsRegex() const { return m_regex; }
+    bool IgnoreCase() const { return m_ignoreCase; }
+    bool WholeWord() const { return m_wholeWord; }
+    const std::string& Text() const { return m_text; }
+    // Plain search: the bytes compared with the document (lower-cased when case is ignored;
+    // "\n" stands for any line end).
+    const std::string& Needle() const { return m_needle; }
+    // The compiler's message for a regular expression that did not compile.
+    const std::string& CompileError() const { return m_compileError; }
+
+    // ---- For the regular-expression scanner ------------------------------------------------
+    // The compiled code (a pcre2_code*): instrumented so that a search can be stopped when it
+    // runs out of time, whenever that could be done without changing what the pattern means.
+    void* Code() const;
+    // Bytes before a start position that a match attempt may look at (lookbehind, \b).
+    size_t Lookbehind() const { return m_lookbehind; }
+    // The pattern refers to the start of the match attempt (\G), so it must see the whole
+    // range in one piece to mean what it says.
+    bool NeedsWholeSubject() const { return m_wholeSubject; }
+    // The most capture pairs a match reports: room for 100 offsets.
+    static constexpr unsigned kMaxPairs = 33;
+
+private:
+    struct Compiled;
+    std::string m_text;
+    std::string m_needle;
+    bool m_regex = false;
+    bool m_ignoreCase = false;
+    bool m_wholeWord = false;
+    std::unique_ptr<Compiled> m_compiled;
+    std::string m_compileError;
+    size_t m_lookbehind = 0;
+    bool m_wholeSubject = false;
+};
+
+} // namespace korv
