@@ -27,6 +27,7 @@
 #include "ui/SplashWindow.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -205,8 +206,9 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
         Trace("The running editor did not take the command line: starting a new one\n");
     }
     // 10. The splash window (never for a batch run).
+    QPointer<SplashWindow> splash;
     if (m_commandLine.showSplash && !m_commandLine.batch)
-        SplashWindow::ShowFor(kSplashMilliseconds);
+        splash = SplashWindow::ShowFor(kSplashMilliseconds);
     // 11. The recent lists.
     int mrus = std::max(0, Prefs().MRUs());
     if (mrus > 0) {
@@ -235,6 +237,8 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
         m_server->Listen(m_runtimeFolder);
     }
     m_frame->show();
+    if (splash)
+        splash->raise(); // the splash stays above the main window for its time
     // 15. The version in "Setup".
     int major = 0, minor = 0, patch = 0;
     std::sscanf(KORV_VERSION, "%d.%d.%d", &major, &minor, &patch);

@@ -482,8 +482,8 @@ void PreferencesSheet::RefreshSchemes() {
     m_schemes->clear();
     for (const ColourScheme& scheme : m_work.Schemes())
         m_schemes->addItem(Q(scheme.name));
-    int current = m_schemes->findText(Q(m_work.CurrentScheme()));
-    m_schemes->setCurrentIndex(current >= 0 ? current : 0);
+    // No scheme chosen yet (or one since deleted): the list shows none.
+    m_schemes->setCurrentIndex(m_schemes->findText(Q(m_work.CurrentScheme())));
     const ColourScheme* scheme = m_work.FindScheme(m_schemes->currentText().toStdString());
     m_deleteScheme->setEnabled(scheme && !scheme->builtIn);
 }
