@@ -17,8 +17,8 @@ struct HistoryName {
 };
 
 constexpr HistoryName kHistories[] = {
-    {"Find%d", &FindSettings::findTexts},       {"Replace%d", &FindSettings::replaceTexts},
-    {"FileTypes%d", &FindSettings::fileTypes},  {"Folders%d", &FindSettings::folders},
+    {"Find%d", &FindSettings::findTexts},          {"Replace%d", &FindSettings::replaceTexts},
+    {"FileTypes%d", &FindSettings::fileTypes},     {"Folders%d", &FindSettings::folders},
     {"AddFolders%d", &FindSettings::addedFolders},
 };
 

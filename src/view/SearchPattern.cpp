@@ -24,8 +24,8 @@ pcre2_code* Compile(std::string_view text, uint32_t flags, std::string* error) {
     pcre2_set_max_pattern_length(context, kMaxPatternLength);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), flags, &errorCode,
-                                     &errorOffset, context);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), flags,
+                                     &errorCode, &errorOffset, context);
     pcre2_compile_context_free(context);
     if (!code && error) {
         PCRE2_UCHAR buffer[256];

@@ -8,8 +8,8 @@
 
 namespace korv {
 
-SearchOutcome SearchRange(const LineBuffer& buffer, std::string_view pattern, TEXTPOS start, TEXTPOS end, int mask,
-                          SearchHit* hit) {
+SearchOutcome SearchRange(const LineBuffer& buffer, std::string_view pattern, TEXTPOS start, TEXTPOS end,
+                          int mask, SearchHit* hit) {
     SearchOutcome outcome;
     mask = AppFindSettings().Resolve(mask);
     if (pattern.empty()) {

@@ -24,8 +24,8 @@ struct SearchOutcome {
 // An empty range, a range whose ends are not valid positions and an empty pattern find nothing.
 // With kFindRegex the first match of the range is found; otherwise plain text is searched
 // forward with kFindDown and backward without it. A mask of -1 takes the program's settings.
-SearchOutcome SearchRange(const LineBuffer& buffer, std::string_view pattern, TEXTPOS start, TEXTPOS end, int mask,
-                          SearchHit* hit);
+SearchOutcome SearchRange(const LineBuffer& buffer, std::string_view pattern, TEXTPOS start, TEXTPOS end,
+                          int mask, SearchHit* hit);
 SearchOutcome SearchRange(const CTextDoc& doc, std::string_view pattern, TEXTPOS start, TEXTPOS end, int mask,
                           SearchHit* hit);
 

@@ -65,8 +65,8 @@ public:
                              m_context);
         // The JIT's stack has a ceiling of its own; the interpreter has the heap limit instead.
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-            rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), length, offset, options | PCRE2_NO_JIT,
-                             m_data, m_context);
+            rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), length, offset,
+                             options | PCRE2_NO_JIT, m_data, m_context);
         return rc;
     }
     const PCRE2_SIZE* Vector() const { return pcre2_get_ovector_pointer(m_data); }
@@ -85,8 +85,8 @@ MatchMachine& Machine() {
 bool IsBreakByte(unsigned char c) {
     if (c == '\n' || c == ' ' || c == '\t')
         return true;
-    const bool punctuation = (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-                             (c >= '{' && c <= '~');
+    const bool punctuation =
+        (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
     return punctuation && c != '_';
 }
 
@@ -101,8 +101,8 @@ void SearchScanner::SetWindowSizes(size_t first, size_t most) {
     g_mostWindow = std::max(most, g_firstWindow);
 }
 
-SearchScanner::SearchScanner(const LineBuffer& buffer, const SearchPattern& pattern, TEXTPOS start, TEXTPOS end,
-                             double timeBudgetSeconds)
+SearchScanner::SearchScanner(const LineBuffer& buffer, const SearchPattern& pattern, TEXTPOS start,
+                             TEXTPOS end, double timeBudgetSeconds)
     : m_buffer(buffer), m_pattern(pattern) {
     if (end.line < 0)
         end = buffer.LastPosition();
@@ -330,7 +330,8 @@ bool SearchScanner::RegexForward(const SearchStart& start, SearchHit* hit) {
             const TEXTPOS partial = m_window.PositionAt(keepOffset + vector[0]);
             if (partial >= start.startLimit)
                 return false;
-            const size_t held = length - std::min<size_t>(vector[0], length) + static_cast<size_t>(lookbehind);
+            const size_t held =
+                length - std::min<size_t>(vector[0], length) + static_cast<size_t>(lookbehind);
             target = std::max(target, 2 * held + 4096);
             from = std::max(partial, from);
             refill = true;

@@ -16,8 +16,8 @@ namespace {
 
 using test::FillBuffer;
 
-std::optional<TEXTRANGE> Find(const LineBuffer& b, std::string_view pattern, TEXTPOS start, TEXTPOS end, int mask,
-                              SearchHit* hit = nullptr) {
+std::optional<TEXTRANGE> Find(const LineBuffer& b, std::string_view pattern, TEXTPOS start, TEXTPOS end,
+                              int mask, SearchHit* hit = nullptr) {
     SearchHit local;
     SearchOutcome outcome = SearchRange(b, pattern, start, end, mask, hit ? hit : &local);
     if (!outcome.found)
@@ -82,9 +82,9 @@ TEST_F(FindSearchTest, NothingForEmptyOrInvalidInput) {
     LineBuffer b;
     FillBuffer(b, "abc\ndef");
     EXPECT_FALSE(Find(b, "", {0, 0}, {-1, 0}, kFindDown));
-    EXPECT_FALSE(Find(b, "b", {0, 1}, {0, 1}, kFindDown));    // empty range
-    EXPECT_FALSE(Find(b, "b", {7, 0}, {-1, 0}, kFindDown));   // start past the last line
-    EXPECT_FALSE(Find(b, "b", {0, 0}, {5, 9}, kFindDown));    // end past the last line
+    EXPECT_FALSE(Find(b, "b", {0, 1}, {0, 1}, kFindDown));  // empty range
+    EXPECT_FALSE(Find(b, "b", {7, 0}, {-1, 0}, kFindDown)); // start past the last line
+    EXPECT_FALSE(Find(b, "b", {0, 0}, {5, 9}, kFindDown));  // end past the last line
     EXPECT_TRUE(Find(b, "b", {0, 0}, {0, 2}, kFindDown));
     EXPECT_FALSE(Find(b, "bc", {0, 0}, {0, 2}, kFindDown)); // would end past the range
     SearchOutcome bad = SearchRange(b, "a(", {0, 0}, {-1, 0}, kFindRegex, nullptr);
@@ -140,6 +140,10 @@ TEST_F(FindSearchTest, RunawayPatternsGiveUp) {
     EXPECT_TRUE(scanner.StoppedByLimit());
 }
 
+#ifndef KORV_FIND_ROUNDS
+#define KORV_FIND_ROUNDS 400
+#endif
+
 // Documents and patterns made at random, searched with tiny windows, against the one-piece
 // searches.
 TEST_F(FindSearchTest, WindowedSearchAgreesWithOnePieceSearch) {
@@ -156,10 +160,11 @@ TEST_F(FindSearchTest, WindowedSearchAgreesWithOnePieceSearch) {
         }
         return text;
     };
-    const char* regexes[] = {"a+",   "b\\n?a", "^a",       "a$",      "(a|b)b", "\\bab",   "(?<=b)a",
-                             "a\\s*b", "[^.]*\\.", "^$",   "x*",      "\\Aa",   "a\\z",    "\\Ga",
-                             "a.*b",  "\\n\\n",  "(?m)^.{3}$", "[ab]{2,}\\s+[ab]", "ab(?=\\n)", "_\\b"};
-    for (int round = 0; round < 400; ++round) {
+    const char* regexes[] = {"a+",        "b\\n?a", "^a",       "a$",     "(a|b)b",     "\\bab",
+                             "(?<=b)a",   "a\\s*b", "[^.]*\\.", "^$",     "x*",         "\\Aa",
+                             "a\\z",      "\\Ga",   "a.*b",     "\\n\\n", "(?m)^.{3}$", "[ab]{2,}\\s+[ab]",
+                             "ab(?=\\n)", "_\\b"};
+    for (int round = 0; round < KORV_FIND_ROUNDS; ++round) {
         LineBuffer b;
         FillBuffer(b, randomText(1 + static_cast<int>(random() % 12)), round % 3 == 0);
         auto randomPos = [&] {
@@ -175,8 +180,9 @@ TEST_F(FindSearchTest, WindowedSearchAgreesWithOnePieceSearch) {
         std::string plain = randomText(1 + static_cast<int>(random() % 2)).substr(0, 1 + random() % 4);
         if (plain.empty())
             plain = "a";
-        for (int direction : {0, kFindDown}) {
-            EXPECT_EQ(Find(b, plain, s, e, mask | direction), test::ReferencePlain(b, plain, s, e, mask | direction))
+        for (int direction : {0, static_cast<int>(kFindDown)}) {
+            EXPECT_EQ(Find(b, plain, s, e, mask | direction),
+                      test::ReferencePlain(b, plain, s, e, mask | direction))
                 << "round " << round << " plain '" << plain << "' mask " << (mask | direction);
         }
         const std::string regex = regexes[random() % (sizeof regexes / sizeof *regexes)];
@@ -184,6 +190,9 @@ TEST_F(FindSearchTest, WindowedSearchAgreesWithOnePieceSearch) {
         if (s != e || e.line < 0) {
             EXPECT_EQ(Find(b, regex, s, e, regexMask), test::ReferenceRegex(b, regex, s, e, regexMask))
                 << "round " << round << " regex " << regex;
+            // \G has no meaning for the last match: it stands for the range start.
+            if (regex == "\\Ga")
+                continue;
             const SearchPattern pattern(regex, regexMask);
             SearchScanner scanner(b, pattern, s, e);
             SearchHit hit;

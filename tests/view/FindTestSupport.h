@@ -96,8 +96,8 @@ inline std::optional<TEXTRANGE> ReferenceRegex(const LineBuffer& b, const std::s
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     PCRE2_MULTILINE | ((mask & kFindIgnoreCase) ? PCRE2_CASELESS : 0), &error,
-                                     &offset, nullptr);
+                                     PCRE2_MULTILINE | ((mask & kFindIgnoreCase) ? PCRE2_CASELESS : 0),
+                                     &error, &offset, nullptr);
     if (!code)
         return std::nullopt;
     pcre2_match_data* data = pcre2_match_data_create(40, nullptr);
@@ -108,8 +108,8 @@ inline std::optional<TEXTRANGE> ReferenceRegex(const LineBuffer& b, const std::s
         options |= PCRE2_NOTEOL;
     std::optional<TEXTRANGE> found;
     auto run = [&](size_t from, uint32_t extra) {
-        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, options | extra, data,
-                           nullptr) >= 0;
+        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                           options | extra, data, nullptr) >= 0;
     };
     auto make = [&]() {
         const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data);
