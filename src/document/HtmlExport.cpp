@@ -15,52 +15,47 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace korv {
 
 namespace {
 
-// Collects the page and writes it in large blocks; remembers the first failure.
+// Collects the page in a block of its own and writes it a block at a time; remembers the first
+// failure. A page is many times its text (a span per run), so appending is kept to plain copies.
 class PageWriter {
 public:
-    explicit PageWriter(FILE* file) : m_file(file) { m_buffer.reserve(kBlock + 4096); }
+    explicit PageWriter(FILE* file) : m_file(file), m_buffer(new char[kBlock]) {}
 
     void Append(std::string_view text) {
-        m_buffer.append(text);
-        if (m_buffer.size() >= kBlock)
+        if (text.size() > kBlock - m_used) {
             Flush();
+            if (text.size() > kBlock) {
+                Write(text.data(), text.size());
+                return;
+            }
+        }
+        std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
+        m_used += text.size();
     }
     // The text with "&", "<" and ">" written as entities, nothing else changed.
     void AppendEscaped(const char* text, size_t length) {
         size_t from = 0;
         for (size_t i = 0; i < length; ++i) {
-            const char* entity = nullptr;
-            switch (text[i]) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            default:
+            const char c = text[i];
+            if (c != '&' && c != '<' && c != '>')
                 continue;
-            }
-            m_buffer.append(text + from, i - from);
-            m_buffer.append(entity);
+            Append(std::string_view(text + from, i - from));
+            Append(c == '&'   ? std::string_view("&amp;")
+                   : c == '<' ? std::string_view("&lt;")
+                              : std::string_view("&gt;"));
             from = i + 1;
         }
-        m_buffer.append(text + from, length - from);
-        if (m_buffer.size() >= kBlock)
-            Flush();
+        Append(std::string_view(text + from, length - from));
     }
     void Flush() {
-        if (!m_buffer.empty() && m_error == 0 &&
-            std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
-            m_error = errno ? errno : EIO;
-        m_buffer.clear();
+        Write(m_buffer.get(), m_used);
+        m_used = 0;
     }
     // Flushes and closes; answers errno of the first failure, 0 when all was written.
     int Close() {
@@ -72,9 +67,15 @@ public:
     }
 
 private:
-    static constexpr size_t kBlock = 256 * 1024;
+    void Write(const char* data, size_t size) {
+        if (size > 0 && m_error == 0 && std::fwrite(data, 1, size, m_file) != size)
+            m_error = errno ? errno : EIO;
+    }
+
+    static constexpr size_t kBlock = 1024 * 1024;
     FILE* m_file;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
     int m_error = 0;
 };
 
@@ -122,9 +123,10 @@ bool WriteHtmlExport(CTextDoc& doc, ColouringEngine& engine, const std::string& 
     page.Append("</title>\n");
     page.Append(StrFormat("    <meta name=\"generator\" content=\"Korvanel %s\">\n", KORV_VERSION));
     page.Append("   <style>\n");
-    std::string classes[kColourItemCount];
+    std::string classes[kColourItemCount], spans[kColourItemCount];
     for (int item = 0; item < kColourItemCount; ++item) {
         classes[item] = HtmlClassName(item);
+        spans[item] = "<span class=\"" + classes[item] + "\">";
         ColourItem colour = ResolveSpecialColours(colours[static_cast<size_t>(item)]);
         std::string rule = StrFormat("   .%s { color: #%06x;", classes[item].c_str(),
                                      static_cast<unsigned>(HtmlColour(colour.foreground) & 0xFFFFFFu));
@@ -157,9 +159,7 @@ bool WriteHtmlExport(CTextDoc& doc, ColouringEngine& engine, const std::string& 
             const size_t pieceEnd = std::min(runEnd, to);
             if (pieceStart >= pieceEnd)
                 continue;
-            page.Append("<span class=\"");
-            page.Append(classes[std::clamp(run.item, 0, kColourItemCount - 1)]);
-            page.Append("\">");
+            page.Append(spans[std::clamp(run.item, 0, kColourItemCount - 1)]);
             page.AppendEscaped(text.data() + pieceStart, pieceEnd - pieceStart);
             page.Append("</span>");
         }

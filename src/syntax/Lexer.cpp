@@ -94,6 +94,15 @@ public:
                 p += count - 1;
                 continue;
             }
+            // Inside a comment or a string nothing but its close changes the state: scan to it.
+            if (m_state == kLexBlockComment) {
+                p = ScanBlockComment(p);
+                continue;
+            }
+            if (m_state == kLexString) {
+                p = ScanString(p);
+                continue;
+            }
             unsigned char c = static_cast<unsigned char>(m_s[p]);
             uint32_t cls = m_t.ClassOf(c);
             if (!(cls & T::kPrintable)) {
@@ -105,6 +114,14 @@ public:
                 EndWordState();
             if (m_state == kLexNumber)
                 m_state = kLexNormal;
+            if ((cls & (T::kSpace | T::kNumberFirst)) == T::kSpace &&
+                (m_state == kLexNormal || m_state == kLexOperator) && m_tagIndex < 0) {
+                // A blank begins nothing (definitions are split at blanks, so no open, close,
+                // delimiter or word holds one); only a number pattern could match at it.
+                m_painter.Paint(kStateColours.item[m_state], 1);
+                m_escaped = false;
+                continue;
+            }
             Transition(p, static_cast<char>(c), cls);
             if (!m_t.HasTags() && m_state == kLexNormal && (cls & T::kPunct))
                 m_state = kLexOperator;
@@ -375,7 +392,7 @@ private:
         if (!(cls & T::kSpace))
             m_context = (cls & T::kExpectRegexpChar) ? 3 : 0;
         if (cls & T::kNumberFirst) {
-            int length = m_lang.NumberAt(Rest(p));
+            int length = m_t.NumberAt(Rest(p));
             if (length > 0) {
                 m_state = kLexNumber;
                 m_skip = static_cast<size_t>(length - 1);
@@ -453,6 +470,67 @@ private:
             m_state = kLexVariable;
             m_skip = rest;
         }
+    }
+
+    // From p (no bytes to skip) to the byte that ends the comment, or to the end of the line:
+    // every byte is comment, and the close must lie wholly after the open. Answers the last byte
+    // consumed.
+    size_t ScanBlockComment(size_t p) {
+        const std::string& close = m_lang.BlockCommentClose(m_commentIndex);
+        const size_t length = close.size();
+        const char last = length > 0 ? close[length - 1] : 0;
+        // A close that ends in a control character can never be seen: control characters are
+        // painted without any closing check.
+        if (length == 0 || !(m_t.ClassOf(static_cast<unsigned char>(last)) & T::kPrintable))
+            return PaintTo(p, m_n - 1, kCommentItem);
+        const bool anyCase = m_lang.IgnoreCase() && IsAsciiLetter(last);
+        for (size_t q = p; q < m_n; ++q) {
+            if (anyCase) {
+                if (AsciiLower(m_s[q]) != last)
+                    continue;
+            } else {
+                const void* hit = std::memchr(m_s + q, last, m_n - q);
+                if (!hit)
+                    break;
+                q = static_cast<size_t>(static_cast<const char*>(hit) - m_s);
+            }
+            if (q + 1 >= length && q + 1 - length >= m_commentBodyStart &&
+                m_lang.BlockCommentCloseAt(Rest(q + 1 - length), m_commentIndex)) {
+                m_state = kLexNormal;
+                m_escaped = false;
+                return PaintTo(p, q, kCommentItem);
+            }
+        }
+        m_escaped = false;
+        return PaintTo(p, m_n - 1, kCommentItem);
+    }
+
+    // The same for a string: it ends at an unescaped close; the escape character escapes the
+    // byte after it; control characters neither close nor escape.
+    size_t ScanString(size_t p) {
+        const std::vector<DelimiterPair>& pairs = m_lang.Strings();
+        const std::string* close = m_stringIndex >= 0 && static_cast<size_t>(m_stringIndex) < pairs.size()
+                                       ? &pairs[m_stringIndex].close
+                                       : nullptr;
+        const char first = close && !close->empty() ? (*close)[0] : 0;
+        const int item = kStateColours.item[kLexString];
+        for (size_t q = p; q < m_n; ++q) {
+            const char c = m_s[q];
+            if (!(m_t.ClassOf(static_cast<unsigned char>(c)) & T::kPrintable))
+                continue;
+            if (!m_escaped && first != 0 && c == first && m_lang.StringCloseAt(Rest(q), m_stringIndex)) {
+                m_state = kLexNormal;
+                m_escaped = false;
+                return PaintTo(p, q, item);
+            }
+            m_escaped = m_escapeChar != 0 && c == m_escapeChar && !m_escaped;
+        }
+        return PaintTo(p, m_n - 1, item);
+    }
+
+    size_t PaintTo(size_t from, size_t last, int item) {
+        m_painter.Paint(item, last + 1 - from);
+        return last;
     }
 
     void ClosingChecks(size_t p, char c) {

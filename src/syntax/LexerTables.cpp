@@ -6,6 +6,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
+
 namespace korv {
 
 namespace {
@@ -26,9 +28,10 @@ void MarkFirst(std::array<uint32_t, 256>& classes, const std::string& text, uint
 // The bytes a number pattern can begin with. A one-byte subject matched with hard partial
 // matching fails outright only when no match can start with that byte, whatever follows; an
 // empty match, an error or a limit keeps the byte in, so the filter never hides a number.
-void MarkNumberStarts(std::array<uint32_t, 256>& classes, const RegexPattern& pattern) {
+std::bitset<256> NumberStarts(const RegexPattern& pattern) {
+    std::bitset<256> starts;
     if (!pattern.IsCompiled())
-        return; // a pattern that does not compile never matches
+        return starts; // a pattern that does not compile never matches
     uint32_t flags = 0;
     if (pattern.Options() & RegexCaseless)
         flags |= PCRE2_CASELESS;
@@ -44,8 +47,7 @@ void MarkNumberStarts(std::array<uint32_t, 256>& classes, const RegexPattern& pa
     pcre2_match_data* data = code ? pcre2_match_data_create_from_pattern(code, nullptr) : nullptr;
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
     if (!code || !data || !context) {
-        for (uint32_t& byteClass : classes)
-            byteClass |= LexerTables::kNumberFirst;
+        starts.set();
     } else {
         pcre2_set_match_limit(context, RegexPattern::kMatchLimit);
         pcre2_set_depth_limit(context, RegexPattern::kDepthLimit);
@@ -53,12 +55,85 @@ void MarkNumberStarts(std::array<uint32_t, 256>& classes, const RegexPattern& pa
             unsigned char subject = static_cast<unsigned char>(c);
             int rc = pcre2_match(code, &subject, 1, 0, PCRE2_ANCHORED | PCRE2_PARTIAL_HARD, data, context);
             if (rc != PCRE2_ERROR_NOMATCH)
-                classes[c] |= LexerTables::kNumberFirst;
+                starts.set(static_cast<size_t>(c));
         }
     }
     pcre2_match_context_free(context);
     pcre2_match_data_free(data);
     pcre2_code_free(code);
+    return starts;
+}
+
+// Whether a pattern keeps its meaning as one alternative of a larger pattern: no references to
+// groups by number or name, no verbs, no quoting or extended mode that could run past its end,
+// no recursion or conditions; only plain, look-ahead and look-behind groups.
+bool JoinsSafely(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            if (i + 1 >= text.size())
+                return false;
+            char next = text[i + 1];
+            if ((next >= '0' && next <= '9') || next == 'Q' || next == 'E' || next == 'K' || next == 'g' ||
+                next == 'k' || next == 'c' || next == 'N' || next == 'x' || next == 'o')
+                return false;
+            ++i;
+            continue;
+        }
+        if (text[i] == '(' && i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '*')) {
+            if (text[i + 1] == '*')
+                return false;
+            std::string_view rest = std::string_view(text).substr(i + 2);
+            if (!(rest.starts_with(":") || rest.starts_with("=") || rest.starts_with("!") ||
+                  rest.starts_with("<=") || rest.starts_with("<!")))
+                return false;
+        }
+    }
+    return true;
+}
+
+uint32_t CaptureCount(const RegexPattern& pattern, bool& known) {
+    known = false;
+    if (!pattern.IsCompiled())
+        return 0;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    const std::string& text = pattern.Text();
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, &errorCode,
+                                     &errorOffset, nullptr);
+    uint32_t count = 0;
+    if (code && pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count) == 0)
+        known = true;
+    pcre2_code_free(code);
+    return count;
+}
+
+// The patterns as one alternation, or an empty pattern when they do not join safely.
+RegexPattern JoinNumberPatterns(const std::vector<RegexPattern>& patterns) {
+    std::string joined;
+    unsigned options = 0;
+    uint32_t captures = 0;
+    size_t alternatives = 0;
+    for (const RegexPattern& pattern : patterns) {
+        if (!pattern.IsCompiled())
+            continue; // never matches on its own either
+        if (alternatives > 0 && pattern.Options() != options)
+            return RegexPattern();
+        options = pattern.Options();
+        bool known = false;
+        captures += CaptureCount(pattern, known);
+        if (!known || !JoinsSafely(pattern.Text()))
+            return RegexPattern();
+        if (alternatives++ > 0)
+            joined += '|';
+        joined += "(?:" + pattern.Text() + ")";
+    }
+    if (alternatives < 2)
+        return RegexPattern();
+    RegexPattern alternation(joined, options);
+    bool known = false;
+    if (!alternation.IsCompiled() || CaptureCount(alternation, known) != captures || !known)
+        return RegexPattern();
+    return alternation;
 }
 
 } // namespace
@@ -88,8 +163,13 @@ LexerTables::LexerTables(const CLanguage& language)
             bits |= kExpectRegexpChar;
         m_classes[i] = bits;
     }
-    for (const RegexPattern& pattern : language.NumberPatterns())
-        MarkNumberStarts(m_classes, pattern);
+    for (const RegexPattern& pattern : language.NumberPatterns()) {
+        m_numberFirst.push_back(NumberStarts(pattern));
+        for (int c = 0; c < 256; ++c)
+            if (m_numberFirst.back().test(static_cast<size_t>(c)))
+                m_classes[static_cast<size_t>(c)] |= kNumberFirst;
+    }
+    m_numberAlternation = JoinNumberPatterns(language.NumberPatterns());
     for (const DelimiterPair& pair : language.BlockComments())
         MarkFirst(m_classes, pair.open, kBlockOpenFirst, m_ignoreCase);
     for (const std::string& starter : language.LineComments())
@@ -143,6 +223,33 @@ bool LexerTables::IsKeyword(std::string_view word, uint32_t bits) const {
     if (!changed)
         return (bits & WordClassTable::kKeyword) != 0;
     return (m_words.Find(std::string_view(lower, word.size())) & WordClassTable::kKeyword) != 0;
+}
+
+} // namespace korv
+
+namespace korv {
+
+int LexerTables::NumberAt(std::string_view text) const {
+    if (text.empty())
+        return 0;
+    if (!m_numberAlternation.Empty()) {
+        long length = m_numberAlternation.MatchLengthAt(text);
+        if (length > 0)
+            return static_cast<int>(std::min<long>(length, static_cast<long>(text.size())));
+        if (length < 0)
+            return 0; // no alternative matches: no pattern does
+        // An alternative matched empty: the patterns after it may still match, one by one.
+    }
+    const std::vector<RegexPattern>& patterns = m_language.NumberPatterns();
+    const size_t first = static_cast<unsigned char>(text[0]);
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        if (!m_numberFirst[i].test(first))
+            continue;
+        long length = patterns[i].MatchLengthAt(text);
+        if (length > 0)
+            return static_cast<int>(std::min<long>(length, static_cast<long>(text.size())));
+    }
+    return 0;
 }
 
 } // namespace korv

@@ -5,11 +5,14 @@
 // while that language lives unchanged.
 #pragma once
 
+#include "syntax/RegexPattern.h"
 #include "syntax/WordClassTable.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace korv {
 
@@ -48,11 +51,19 @@ public:
     bool IsKeyword(std::string_view word, uint32_t bits) const;
     // The word's bits in the word table (see WordClassTable).
     uint32_t WordBits(std::string_view word) const { return m_words.Find(word); }
+    // The language's "number at": the length of the first number pattern's non-empty match at
+    // the start of the text, else 0. Patterns that cannot begin with the text's first byte are
+    // not run, and when the patterns can be joined into one alternation (the first alternative
+    // that matches wins, as the first pattern does) a single match decides.
+    int NumberAt(std::string_view text) const;
 
 private:
     const CLanguage& m_language;
     std::array<uint32_t, 256> m_classes{};
     WordClassTable m_words;
+    // Per number pattern, the bytes a match can begin with.
+    std::vector<std::bitset<256>> m_numberFirst;
+    RegexPattern m_numberAlternation; // empty when the patterns are not joined
     bool m_hasTags = false;
     bool m_ignoreCase = false;
     bool m_everyWordIsKeyword = false;

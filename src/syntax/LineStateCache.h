@@ -26,11 +26,16 @@ public:
     std::optional<Range> Find(int line) const;
     // The range nearest before the line that does not contain it (its last line is below).
     std::optional<Range> FindBefore(int line) const;
-    void Clear() { m_ranges.clear(); }
+    void Clear() {
+        m_ranges.clear();
+        m_recent.reset();
+    }
     size_t RangeCount() const { return m_ranges.size(); }
 
 private:
     std::map<int, int> m_ranges; // first -> last
+    // The range last found or grown: colouring line after line asks about it again and again.
+    mutable std::optional<Range> m_recent;
 };
 
 } // namespace korv

@@ -5,13 +5,39 @@
 namespace korv {
 
 uint32_t WordClassTable::Hash(std::string_view word) {
-    uint32_t hash = 2166136261u; // FNV-1a: words are short, so a byte loop is as fast as any
-    for (char c : word) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619u;
+    // Eight bytes at a time: words are short and looked up once per word of every line.
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ word.size();
+    const char* p = word.data();
+    size_t left = word.size();
+    while (left >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+        p += 8;
+        left -= 8;
     }
-    return hash;
+    if (left > 0) {
+        uint64_t chunk = 0;
+        for (size_t i = 0; i < left; ++i)
+            chunk |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        hash = (hash ^ chunk) * 0xC4CEB9FE1A85EC53ull;
+    }
+    hash ^= hash >> 29;
+    hash *= 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(hash >> 32);
 }
+
+namespace {
+
+bool SameBytes(const char* a, const char* b, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
 
 size_t WordClassTable::SlotOf(std::string_view word, uint32_t hash) const {
     size_t mask = m_slots.size() - 1;
@@ -20,7 +46,7 @@ size_t WordClassTable::SlotOf(std::string_view word, uint32_t hash) const {
         if (slot.bits == 0)
             return i;
         if (slot.hash == hash && slot.length == word.size() &&
-            std::memcmp(m_text.data() + slot.offset, word.data(), word.size()) == 0)
+            SameBytes(m_text.data() + slot.offset, word.data(), word.size()))
             return i;
     }
 }
@@ -52,12 +78,16 @@ void WordClassTable::Add(std::string_view word, uint32_t bits) {
         slot.length = static_cast<uint32_t>(word.size());
         m_text.append(word);
         ++m_count;
+        if (!word.empty() && word.size() < kFilterLength) {
+            m_firstBytes[word.size()].set(static_cast<unsigned char>(word.front()));
+            m_lastBytes[word.size()].set(static_cast<unsigned char>(word.back()));
+        }
     }
     slot.bits |= bits;
 }
 
 uint32_t WordClassTable::Find(std::string_view word) const {
-    if (m_count == 0)
+    if (m_count == 0 || !MayHold(word))
         return 0;
     return m_slots[SlotOf(word, Hash(word))].bits;
 }

@@ -3,6 +3,7 @@
 // single probe instead of one set lookup per list.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,9 +41,22 @@ private:
     void Grow();
     size_t SlotOf(std::string_view word, uint32_t hash) const;
 
+    // For words of up to kFilterLength bytes: is there an entry of this length that begins (ends)
+    // with this byte? Most words of a text are in no list, and this answers them without hashing.
+    static constexpr size_t kFilterLength = 40;
+    bool MayHold(std::string_view word) const {
+        if (word.empty() || word.size() >= kFilterLength)
+            return true;
+        const size_t first = static_cast<unsigned char>(word.front()),
+                     last = static_cast<unsigned char>(word.back());
+        return m_firstBytes[word.size()][first] && m_lastBytes[word.size()][last];
+    }
+
     std::vector<Slot> m_slots;
     std::string m_text;
     size_t m_count = 0;
+    std::vector<std::bitset<256>> m_firstBytes = std::vector<std::bitset<256>>(kFilterLength);
+    std::vector<std::bitset<256>> m_lastBytes = std::vector<std::bitset<256>>(kFilterLength);
 };
 
 } // namespace korv

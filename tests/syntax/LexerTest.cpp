@@ -302,6 +302,33 @@ TEST(Lexer, HostileLinesStayLinearAndWellFormed) {
     }
 }
 
+// Number patterns are tried in order and an empty match is no number, whether the patterns run
+// one by one or joined into one alternation.
+TEST(LexerTables, NumberPatternsInOrder) {
+    struct Case {
+        const char* patterns;
+        const char* text;
+        int length;
+    };
+    const std::vector<Case> cases = {
+        {"number [0-9]+\nnumber [0-9]+x\n", "12x", 2}, // the first that matches wins
+        {"number y*\nnumber x*y\n", "xxy", 3},         // an empty match does not count
+        {"number x*\nnumber [0-9]\n", "7", 1},         // even when the later one begins elsewhere
+        {"number (a)\\1\nnumber [0-9]+\n", "aa", 2},   // a back reference: not joined
+        {"number (a)\\1\nnumber [0-9]+\n", "42", 2},
+        {"number [0-9]+(?=;)\nnumber [0-9]\n", "12;", 2}, // look-ahead joins
+        {"number [0-9]+(?=;)\nnumber [0-9]\n", "12", 1},
+        {"number (?x)1#one\nnumber 2\n", "2", 1},           // extended mode: not joined
+        {"number 0x[0-9a-f]+\nnumber [0-9]+\n", "0XFF", 4}, // caseless as every pattern
+        {"number [\n", "[", 0},                             // does not compile: never matches
+    };
+    for (const Case& c : cases) {
+        LanguageFromText language(std::string("[N]\n") + c.patterns);
+        EXPECT_EQ(language.Tables().NumberAt(c.text), c.length) << c.patterns << " on " << c.text;
+        EXPECT_EQ(language.Language().NumberAt(c.text), c.length) << c.patterns << " on " << c.text;
+    }
+}
+
 // The byte classes and the word table answer exactly as the language's own queries, for every
 // shipped language.
 TEST(LexerTables, AgreeWithTheLanguageQueries) {
@@ -321,6 +348,7 @@ TEST(LexerTables, AgreeWithTheLanguageQueries) {
                     text += "0123456789.xXeE+-'_abfLuU"[random() % 25];
                 if (language->NumberAt(text) > 0)
                     ASSERT_TRUE(cls & LexerTables::kNumberFirst) << name << " " << text;
+                ASSERT_EQ(tables.NumberAt(text), language->NumberAt(text)) << name << " " << text;
             }
         }
         std::vector<std::string> words;

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""HTML export of a C file as whole processes: Korvanel against source-highlight and highlight.
+
+    export_html.py [--build DIR] [--korvanel PROGRAM] [--file FILE] [--runs N]
+
+Runs each program N times (default 7) on the same file in the same run, each writing its own
+HTML page, and prints the best and median wall times and the ratios. Korvanel is
+`PROGRAM --export-html OUT IN` when --korvanel names the editor program (or KORVANEL is set in
+the environment); otherwise DIR/bench_export_html_command OUT IN, which runs the same one-shot
+export without the editor program around it. Without --file the 50,000-line sample is written
+with ../shared/bench/sample-c.py into a temporary folder. The peers are the Debian packages
+source-highlight and highlight (apt-get install source-highlight highlight); a missing one is
+reported and left out.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE = os.path.join(HERE, '..', '..', 'shared', 'bench', 'sample-c.py')
+
+
+def timed(argv, repeats):
+    times = []
+    for _ in range(repeats):
+        start = time.perf_counter()
+        done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        elapsed = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.exit('%s failed (%d): %s' % (argv[0], done.returncode, done.stderr.decode(errors='replace')))
+        times.append(elapsed)
+    return min(times), statistics.median(times)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--build', default=os.path.join(HERE, '..', 'build-rel'))
+    parser.add_argument('--korvanel', default=os.environ.get('KORVANEL'))
+    parser.add_argument('--file')
+    parser.add_argument('--runs', type=int, default=7)
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix='korv-export-bench-')
+    try:
+        source = args.file
+        if not source:
+            source = os.path.join(work, 'sample-50k.c')
+            subprocess.run([sys.executable, SAMPLE, source, '--lines', '50000'], check=True)
+        size = os.path.getsize(source)
+        with open(source, 'rb') as f:
+            lines = f.read().count(b'\n')
+        print('File: %s, %d lines, %.2f MB' % (source, lines, size / 1e6))
+
+        if args.korvanel:
+            korvanel = [args.korvanel, '--export-html', os.path.join(work, 'korvanel.html'), source]
+            name = 'korvanel --export-html'
+        else:
+            program = os.path.join(args.build, 'bench_export_html_command')
+            if not os.access(program, os.X_OK):
+                sys.exit('no %s: build with -DKORV_BENCH=ON, or give --korvanel' % program)
+            korvanel = [program, os.path.join(work, 'korvanel.html'), source]
+            name = 'bench_export_html_command'
+        programs = [(name, korvanel)]
+        for peer, argv in (
+                ('source-highlight', ['source-highlight', '-s', 'c', '-f', 'html', '-i', source, '-o',
+                                      os.path.join(work, 'source-highlight.html')]),
+                ('highlight', ['highlight', '-S', 'c', '-O', 'html', '-i', source, '-o',
+                               os.path.join(work, 'highlight.html')])):
+            if shutil.which(argv[0]):
+                programs.append((peer, argv))
+            else:
+                print('%s is not installed (apt-get install %s): left out' % (peer, peer))
+
+        results = {}
+        for label, argv in programs:
+            timed(argv, 1)  # warm the page cache and the program's own files
+            results[label] = timed(argv, args.runs)
+            best, median = results[label]
+            print('  %-26s best %7.3f s   median %7.3f s' % (label, best, median))
+
+        ours_best, ours_median = results[name]
+        peers = [label for label in results if label != name]
+        for label in peers:
+            best, median = results[label]
+            print('  %s takes %.1fx as long as Korvanel (best), %.1fx (median)' %
+                  (label, best / ours_best, median / ours_median))
+        if peers:
+            fastest = min(peers, key=lambda label: results[label][0])
+            ratio = results[fastest][0] / ours_best
+            print('Korvanel is %.1fx faster than the faster peer (%s); target: at least 20x -> %s' %
+                  (ratio, fastest, 'met' if ratio >= 20 else 'NOT met'))
+        size_out = os.path.getsize(os.path.join(work, 'korvanel.html'))
+        print('Korvanel page: %.2f MB' % (size_out / 1e6))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    main()
