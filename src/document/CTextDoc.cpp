@@ -110,6 +110,10 @@ void CTextDoc::RemoveObserver(DocObserver* observer) {
         m_observers.erase(it);
 }
 
+bool CTextDoc::HasObserver(const DocObserver* observer) const {
+    return observer && std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end();
+}
+
 void CTextDoc::Notify(const ViewUpdate& update, DocObserver* sender) {
     ++m_notifying;
     // Observers added during the notification are not told of this update.

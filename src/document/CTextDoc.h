@@ -72,6 +72,8 @@ public:
     void AddObserver(DocObserver* observer);
     // Safe while the observers are being told of an update.
     void RemoveObserver(DocObserver* observer);
+    // Whether the observer is registered (an action checks that its view still exists).
+    bool HasObserver(const DocObserver* observer) const;
     // Tells every observer but `sender`. Hint 9 first marks every line for re-colouring; hint 1
     // first gives a document without a language the one its file name calls for and marks
     // every line (OnPreferencesChanged also sets the undo capacity).

@@ -4,6 +4,14 @@ namespace korv {
 
 EditAction::~EditAction() = default;
 
+int EditAction::CommandId() const {
+    return 0;
+}
+
+std::string EditAction::MacroText() const {
+    return {};
+}
+
 bool EditAction::MergesWithPrevious() const {
     return false;
 }

@@ -17,7 +17,11 @@ public:
     virtual bool Do(CTextDoc& doc) = 0;
     // Reverses what Do did; answers success.
     virtual bool Undo(CTextDoc& doc) = 0;
-    // (The editing commands declare their own operations here, after Undo.)
+    // The command identifier the action was made for (0: none), and its text in a recorded
+    // macro: a statement of the macro language, lines and columns counted from 1. Several
+    // statements are separated by "\n". Empty: the action records nothing.
+    virtual int CommandId() const;
+    virtual std::string MacroText() const;
 
     // Whether an undo of this record continues with the record below it when both have the
     // same description (typed characters undo as one step).

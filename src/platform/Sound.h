@@ -1,10 +1,14 @@
 // The editor's sounds. The refusal sound plays when an action cannot run (nothing to undo, a
-// read-only document). The Qt layer installs a player that beeps; tests count the plays.
+// read-only document); the default beep where the system's own is meant. The Qt layer installs
+// a player that beeps; tests count the plays.
 #pragma once
 
 namespace korv {
 
-enum class SoundId { Refusal };
+enum class SoundId {
+    Refusal,
+    Beep, // the system's default beep
+};
 
 class SoundPlayer {
 public:

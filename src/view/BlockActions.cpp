@@ -90,17 +90,31 @@ bool PlanIndent(CTextDoc& doc, const CTextView* view, TEXTRANGE selection, bool 
     const std::string unit = PrefsFor(view).InsertSpaces() ? std::string(tabSize, ' ') : std::string("\t");
     std::string out;
     out.reserve(text.size() + lines.size() * unit.size());
-    for (const std::string_view line : lines) {
-        if (unindent)
-            out.append(line.substr(UnindentLength(line.substr(0, ContentLength(line)), tabSize)));
-        else
+    int firstShift = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (unindent) {
+            const size_t removed = UnindentLength(line.substr(0, ContentLength(line)), tabSize);
+            out.append(line.substr(removed));
+            if (i == 0)
+                firstShift = -static_cast<int>(removed);
+        } else {
             out.append(unit).append(line);
+            firstShift = static_cast<int>(unit.size());
+        }
     }
     if (out == text)
         return false;
     plan.edits.push_back({range.start, range.end, std::move(out)});
-    plan.selectResult = true;
-    plan.cursorAtStart = cursorAtStart;
+    if (selection.IsEmpty()) {
+        // Without a selection the cursor stays on its text.
+        plan.explicitSelection = true;
+        plan.cursor = {selection.start.line, std::max(0, selection.start.col + firstShift)};
+        plan.anchor = plan.cursor;
+    } else {
+        plan.selectResult = true;
+        plan.cursorAtStart = cursorAtStart;
+    }
     return true;
 }
 
@@ -204,7 +218,6 @@ bool TabifyAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     std::string out = m_untabify ? UntabifyText(text, column, tabSize) : TabifyText(text, column, tabSize);
     if (out == text)
         return false;
-    plan.edits.push_back({range.start, range.end, std::move(out)});
     if (selected) {
         plan.selectResult = true;
         plan.cursorAtStart = view->Cursor() < view->Anchor();
@@ -214,6 +227,7 @@ bool TabifyAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
         plan.explicitSelection = true;
         plan.cursor = plan.anchor = {range.start.line, CharColumn(out, goal, tabSize)};
     }
+    plan.edits.push_back({range.start, range.end, std::move(out)});
     return true;
 }
 
@@ -420,8 +434,9 @@ bool AlignAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     if (!word.empty())
         words.push_back(std::move(word));
     const CPreferences& prefs = PrefsFor(view);
-    const std::vector<std::string> lines = AlignWords(words, CommandId(), prefs.LhsMargin(), prefs.RhsMargin(),
-                                                      TabSizeFor(doc, view), prefs.InsertSpaces());
+    const std::vector<std::string> lines =
+        AlignWords(words, CommandId(), prefs.LhsMargin(), prefs.RhsMargin(), TabSizeFor(doc, view),
+                   prefs.InsertSpaces());
     if (lines.empty())
         return false;
     const std::string_view lineEnd = DocumentLineEnd(doc);

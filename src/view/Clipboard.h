@@ -36,7 +36,10 @@ public:
     ClipboardError SetText(const std::string& text) override;
     bool GetText(std::string& text) override;
     void FailWith(ClipboardError error) { m_failure = error; }
-    void Clear() { m_has = false; m_text.clear(); }
+    void Clear() {
+        m_has = false;
+        m_text.clear();
+    }
 
 private:
     std::string m_text;

@@ -22,12 +22,12 @@ struct SearchOperations {
     std::function<int(CTextView& view, const std::string& text, int mask)> findText;
     // Replaces every match in the range (one undoable action, run through the document's undo
     // manager); answers the number of replacements.
-    std::function<int(CTextView& view, const std::string& pattern, const std::string& replacement, TEXTRANGE range,
-                      int mask)>
+    std::function<int(CTextView& view, const std::string& pattern, const std::string& replacement,
+                      TEXTRANGE range, int mask)>
         replaceAll;
     // The mate of what the rules found at `start`; false when there is none.
-    std::function<bool(const CTextDoc& doc, TEXTPOS start, const std::vector<MatchRule>& rules, bool backwards,
-                       TEXTRANGE& mate)>
+    std::function<bool(const CTextDoc& doc, TEXTPOS start, const std::vector<MatchRule>& rules,
+                       bool backwards, TEXTRANGE& mate)>
         mateSearch;
 };
 

@@ -138,7 +138,8 @@ void MoveCursor(CTextView& view, int kind) {
     const int length = static_cast<int>(line.size());
 
     // A plain left or right move with a selection first only collapses it.
-    const bool horizontal = move == kMoveLeft || move == kMoveRight || move == kMoveWordLeft || move == kMoveWordRight;
+    const bool horizontal =
+        move == kMoveLeft || move == kMoveRight || move == kMoveWordLeft || move == kMoveWordRight;
     if (horizontal && !extend && view.HasSelection()) {
         view.SetCursor(cursor);
         view.EnsureCursorVisible();

@@ -62,7 +62,8 @@ bool IsUpperLetter(char c) {
     const unsigned char b = Byte(c);
     if (OtherCase(b) < 0)
         return false;
-    return (b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE) || b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9F;
+    return (b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE) || b == 0x8A || b == 0x8C || b == 0x8E ||
+           b == 0x9F;
 }
 
 bool IsLowerLetter(char c) {

@@ -155,8 +155,8 @@ bool TextEditAction::Undo(CTextDoc& doc) {
             // Redo what was already undone, so the text stays as the action left it.
             for (size_t j = i + 1; j < m_edits.size(); ++j) {
                 const Edit& edit = m_edits[j];
-                const TEXTPOS oldEnd =
-                    doc.Buffer().OffsetPosition(edit.start, static_cast<int64_t>(edit.oldText.size()), kLineEndNone);
+                const TEXTPOS oldEnd = doc.Buffer().OffsetPosition(
+                    edit.start, static_cast<int64_t>(edit.oldText.size()), kLineEndNone);
                 if (!edit.oldText.empty())
                     doc.DeleteText(edit.start, oldEnd);
                 if (!edit.newText.empty())

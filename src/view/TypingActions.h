@@ -20,7 +20,8 @@ protected:
     std::unique_ptr<TextEditAction> Again() const override;
 
 private:
-    bool PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedAt, std::string_view lineAfter, Plan& plan);
+    bool PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedAt, std::string_view lineAfter,
+                      Plan& plan);
     std::string m_text;
 };
 
