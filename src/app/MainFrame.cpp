@@ -329,7 +329,16 @@ void CMainFrame::UpdateRecentMenu() {
         auto* action = new QAction(label, this);
         action->setStatusTip(Q(entries[i]));
         std::string path = entries[i];
-        connect(action, &QAction::triggered, this, [this, path] { OpenDocument(path); });
+        connect(action, &QAction::triggered, this, [this, path] {
+            // A file that is gone (and was not created again) leaves the list.
+            if (!OpenDocument(path) && !FileExists(path) && m_recentFiles) {
+                const auto& now = m_recentFiles->Entries();
+                auto found = std::find(now.begin(), now.end(), path);
+                if (found != now.end())
+                    m_recentFiles->Remove(static_cast<int>(found - now.begin()));
+                UpdateRecentMenu();
+            }
+        });
         m_fileMenu->insertAction(m_recentSeparator, action);
         m_recentActions.push_back(action);
     }

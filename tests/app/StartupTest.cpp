@@ -13,9 +13,17 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsKeys.h"
 
+#include "platform/HandOver.h"
+
 #include <QProcess>
 #include <QTest>
+#include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace korv {
 namespace {
@@ -84,6 +92,47 @@ TEST(Startup, SecondStartHandsItsFileToTheFirstAndEnds) {
     EXPECT_EQ(plain.process.exitCode(), 0);
     EXPECT_EQ(frame->Documents().size(), 2u);
     EXPECT_FALSE(frame->isMinimized());
+    app.ExitInstance(0);
+}
+
+TEST(Startup, RecordsWithAnotherIdentifierAreIgnored) {
+    CKorvApp app;
+    ASSERT_TRUE(app.InitInstance(BatchStart()));
+    CMainFrame* frame = app.MainFrame();
+    std::string file = QtEnvironment::Scratch().File("foreign.txt");
+    std::ofstream(file) << "x";
+    // A client that connects and says nothing, then one with a foreign record: the editor answers
+    // the second with 0 and opens nothing.
+    int answer = -1;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", app.InstanceSocket().c_str());
+        connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        close(silent);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            std::string record = EncodeHandOver("korvanel " + file, 0x12345678);
+            send(fd, record.data(), record.size(), MSG_NOSIGNAL);
+            char byte = 0;
+            if (recv(fd, &byte, 1, 0) == 1)
+                answer = byte;
+        }
+        close(fd);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    client.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(frame->Documents().size(), 1u);
+    // The editor still takes a proper record afterwards.
+    bool processed = false;
+    std::thread second([&] { SendHandOver(app.InstanceSocket(), "korvanel " + file, 20000, &processed); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Documents().size() == 2; }, 20000));
+    second.join();
+    EXPECT_TRUE(processed);
     app.ExitInstance(0);
 }
 
