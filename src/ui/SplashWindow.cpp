@@ -12,6 +12,8 @@ SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("SplashWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the main window ends the program even while the splash is still up.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(420, 220);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
