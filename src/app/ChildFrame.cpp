@@ -2,14 +2,14 @@
 
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"
-#include "ui/DocumentPreview.h"
+#include "ui/TextViewWidget.h"
 
 #include <QCloseEvent>
 
 namespace korv {
 
 CChildFrame::CChildFrame(CMainFrame& frame, CTextDoc& doc)
-    : m_frame(frame), m_doc(doc), m_view(new DocumentPreview(doc, this)) {
+    : m_frame(frame), m_doc(doc), m_view(new CTextViewWidget(doc, this)) {
     setWidget(m_view);
     setAttribute(Qt::WA_DeleteOnClose);
 }

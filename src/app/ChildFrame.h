@@ -8,14 +8,14 @@ namespace korv {
 
 class CTextDoc;
 class CMainFrame;
-class DocumentPreview;
+class CTextViewWidget;
 
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
     CChildFrame(CMainFrame& frame, CTextDoc& doc);
     CTextDoc& Document() const { return m_doc; }
-    DocumentPreview* View() const { return m_view; }
+    CTextViewWidget* View() const { return m_view; }
     // The window's title: the document's, with ":n" when the document has several windows.
     void UpdateTitle(int number, int of);
 
@@ -25,7 +25,7 @@ protected:
 private:
     CMainFrame& m_frame;
     CTextDoc& m_doc;
-    DocumentPreview* m_view;
+    CTextViewWidget* m_view;
 };
 
 } // namespace korv

@@ -17,11 +17,11 @@
 #include "syntax/CLanguage.h"
 #include "syntax/CLanguages.h"
 #include "ui/BatchMode.h"
-#include "ui/DocumentPreview.h"
 #include "ui/FileHistoryDialog.h"
 #include "ui/PreferencesSheet.h"
 #include "ui/PropertiesDialog.h"
 #include "ui/SaveAsDialog.h"
+#include "ui/TextViewWidget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -415,9 +415,9 @@ void CMainFrame::Activate(CChildFrame* child) {
 CChildFrame* CMainFrame::AddChild(CTextDoc& doc) {
     auto* child = new CChildFrame(*this, doc);
     m_mdiArea->addSubWindow(child);
-    DocumentPreview* view = child->View();
-    connect(view, &DocumentPreview::CaretMoved, this, &CMainFrame::UpdateStatusPanes);
-    connect(view, &DocumentPreview::DocumentStateChanged, this, [this] {
+    CTextViewWidget* view = child->View();
+    connect(view, &CTextViewWidget::CaretMoved, this, &CMainFrame::UpdateStatusPanes);
+    connect(view, &CTextViewWidget::DocumentStateChanged, this, [this] {
         UpdateTitles();
         UpdateCommands();
         UpdateStatusPanes();
@@ -639,12 +639,10 @@ void CMainFrame::UpdateStatusPanes() {
         return;
     }
     CTextDoc& doc = child->Document();
-    DocumentPreview* view = child->View();
-    int lines = std::max(1, doc.Buffer().LineCount());
-    m_caretPane->setText(
-        Q(StrFormat("Ln %s/%s, Col %s", GroupDigits(view->CaretLine() + 1).c_str(),
-                    GroupDigits(lines).c_str(), GroupDigits(view->CaretColumn() + 1).c_str())));
-    m_modePane->setText(view->Overwrite() ? "OVR" : "INS");
+    CTextViewWidget* view = child->View();
+    // The view says where its caret is ("Ln %s/%s, Col %s") and whether it overwrites.
+    m_caretPane->setText(view->StatusText());
+    m_modePane->setText(view->ModeText());
     m_typePane->setText(FileTypeName(doc.FileType()));
     m_languagePane->setText(Q(doc.LanguageDisplayName()));
 }
@@ -781,6 +779,8 @@ void CMainFrame::ApplyPreferences() {
         }
         doc->OnPreferencesChanged(prefs.UndoMax());
     }
+    for (CChildFrame* child : Children())
+        child->View()->ApplyPreferences();
     UpdateTitles();
     UpdateStatusPanes();
 }
