@@ -76,36 +76,74 @@ void TextViewPainter::PaintCells(QPainter& painter, int x, int y, const DisplayC
 
 void TextViewPainter::PaintRun(QPainter& painter, int x, int y, const DisplayCell* cells, int count,
                                int item) {
-    const ItemStyle& style = m_items[Index(item)];
+    item = Index(item);
+    const ItemStyle& style = m_items[item];
     painter.fillRect(x, y, count * m_cellWidth, m_rowHeight, style.background);
     Face& face = m_faces[style.face];
     const qreal baseline = y + m_ascent;
-    m_glyphs.clear();
-    m_positions.clear();
-    painter.setPen(style.foreground);
+    Batch* batch = m_batching ? &m_batch[item] : nullptr;
+    QVector<quint32>& glyphs = batch ? batch->glyphs : m_glyphs;
+    QVector<QPointF>& positions = batch ? batch->positions : m_positions;
+    if (!batch) {
+        glyphs.clear();
+        positions.clear();
+    }
     for (int i = 0; i < count; ++i) {
         const uint8_t byte = cells[i].ch;
         if (byte == ' ')
             continue;
         const qreal left = x + i * m_cellWidth;
         if (face.drawn.test(byte)) {
-            m_glyphs.append(face.glyph[byte]);
-            m_positions.append(QPointF(left, baseline));
+            glyphs.append(face.glyph[byte]);
+            positions.append(QPointF(left, baseline));
         } else {
             // A byte the face has no glyph for: let the font machinery find one elsewhere.
+            painter.setPen(style.foreground);
             painter.setFont(m_fonts[style.face]);
             painter.drawText(QPointF(left, baseline), QString(Cp1252Char(byte)));
         }
     }
-    if (!m_glyphs.isEmpty()) {
-        QGlyphRun run;
-        run.setRawFont(face.raw);
-        run.setGlyphIndexes(m_glyphs);
-        run.setPositions(m_positions);
-        painter.drawGlyphRun(QPointF(0, 0), run);
+    const QRect underline(x, y + m_underline, count * m_cellWidth, 1);
+    if (batch) {
+        if (style.underline)
+            batch->underlines.push_back(underline);
+        return;
     }
+    DrawGlyphs(painter, item, glyphs, positions);
     if (style.underline)
-        painter.fillRect(x, y + m_underline, count * m_cellWidth, 1, style.foreground);
+        painter.fillRect(underline, style.foreground);
+}
+
+void TextViewPainter::DrawGlyphs(QPainter& painter, int item, const QVector<quint32>& glyphs,
+                                 const QVector<QPointF>& positions) {
+    if (glyphs.isEmpty())
+        return;
+    const ItemStyle& style = m_items[Index(item)];
+    QGlyphRun run;
+    run.setRawFont(m_faces[style.face].raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.setPen(style.foreground);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void TextViewPainter::BeginBatch() {
+    m_batching = true;
+    for (Batch& batch : m_batch) {
+        batch.glyphs.clear();
+        batch.positions.clear();
+        batch.underlines.clear();
+    }
+}
+
+void TextViewPainter::EndBatch(QPainter& painter) {
+    m_batching = false;
+    for (int item = 0; item < kColourItemCount; ++item) {
+        Batch& batch = m_batch[item];
+        DrawGlyphs(painter, item, batch.glyphs, batch.positions);
+        for (const QRect& line : batch.underlines)
+            painter.fillRect(line, m_items[item].foreground);
+    }
 }
 
 void TextViewPainter::PaintText(QPainter& painter, int x, int y, std::string_view bytes, int item) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <bitset>
 #include <string_view>
+#include <vector>
 
 class QPainter;
 
@@ -35,7 +36,12 @@ public:
     QColor Background(int item) const { return m_items[Index(item)].background; }
 
     // Paints `count` cells from (x, y), the top left of the first cell, backgrounds included.
+    // Between BeginBatch and EndBatch the backgrounds are painted at once and the glyphs are
+    // gathered by colour item, to be drawn by EndBatch in one run per item: a screen then costs
+    // a few glyph runs instead of one per run of cells.
     void PaintCells(QPainter& painter, int x, int y, const DisplayCell* cells, int count);
+    void BeginBatch();
+    void EndBatch(QPainter& painter);
     // Bytes in one colour item (the line numbers of the margin).
     void PaintText(QPainter& painter, int x, int y, std::string_view bytes, int item);
 
@@ -53,6 +59,14 @@ private:
     };
     static int Index(int item) { return item >= 0 && item < kColourItemCount ? item : 0; }
     void PaintRun(QPainter& painter, int x, int y, const DisplayCell* cells, int count, int item);
+    void DrawGlyphs(QPainter& painter, int item, const QVector<quint32>& glyphs,
+                    const QVector<QPointF>& positions);
+
+    struct Batch {
+        QVector<quint32> glyphs;
+        QVector<QPointF> positions;
+        std::vector<QRect> underlines;
+    };
 
     std::array<QFont, 4> m_fonts;
     std::array<Face, 4> m_faces;
@@ -63,6 +77,8 @@ private:
     int m_underline = 14;
     QVector<quint32> m_glyphs;
     QVector<QPointF> m_positions;
+    bool m_batching = false;
+    std::array<Batch, kColourItemCount> m_batch;
 };
 
 } // namespace korv

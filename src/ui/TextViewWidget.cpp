@@ -300,8 +300,10 @@ void CTextViewWidget::paintEvent(QPaintEvent* event) {
     const int rowHeight = m_painter.RowHeight();
     const int first = std::max(0, area.top() / rowHeight);
     const int last = area.bottom() / rowHeight;
+    m_painter.BeginBatch();
     for (int screenRow = first; screenRow <= last; ++screenRow)
         PaintRow(painter, screenRow);
+    m_painter.EndBatch(painter);
 
     m_caretShown = QRect();
     if (hasFocus() && m_caretOn) {
@@ -375,11 +377,7 @@ void CTextViewWidget::PaintMargin(QPainter& painter, int y, const DisplayRow& ro
         const int right = selMargin + CTextView::kLineNumberCells * cellWidth;
         const int digits = static_cast<int>(number.size());
         const int gap = digits < CTextView::kLineNumberCells ? 1 : 0;
-        const int x = std::max(0, right - (digits + gap) * cellWidth);
-        painter.save();
-        painter.setClipRect(0, y, margin, rowHeight);
-        m_painter.PaintText(painter, x, y, number, item);
-        painter.restore();
+        m_painter.PaintText(painter, std::max(0, right - (digits + gap) * cellWidth), y, number, item);
     }
 }
 

@@ -595,7 +595,17 @@ void CTextView::OnTextChanged(const ChangeRecord& change) {
     const int last = std::max(first, change.range.end.line);
     bool rowsMoved = linesMoved;
     if (m_lineWrap) {
-        if (linesMoved)
+        // A single insertion or deletion moves the rows of the lines below as a block; a change
+        // record that merges several edits is laid out again from its first line.
+        const int delta = lineCount - m_lineCount;
+        const TEXTRANGE& range = change.range;
+        const bool inserted = !range.IsEmpty() && range.start == change.start && delta >= 0 &&
+                              delta == range.end.line - range.start.line;
+        const bool deleted = range.IsEmpty() && range.start == change.start && delta <= 0;
+        if (linesMoved && (inserted || deleted) && VisibleColumns() == m_wrapColumns)
+            m_wrap.SpliceLines(buffer, TabSize(), m_wrapColumns, change.start.line, delta, change.start.line,
+                               range.end.line);
+        else if (linesMoved)
             RebuildWrap(first);
         else
             rowsMoved = m_wrap.UpdateLines(buffer, TabSize(), m_wrapColumns, first, last);

@@ -62,6 +62,26 @@ bool WrapMap::UpdateLines(const LineBuffer& buffer, int tabSize, int visibleColu
     return moved;
 }
 
+void WrapMap::SpliceLines(const LineBuffer& buffer, int tabSize, int visibleColumns, int after, int count,
+                          int first, int last) {
+    const int at = std::clamp(after + 1, 0, LineCount());
+    if (count > 0) {
+        m_rows.insert(m_rows.begin() + at, static_cast<size_t>(count), 1);
+    } else if (count < 0) {
+        const int end = std::min(LineCount(), at - count);
+        m_rows.erase(m_rows.begin() + at, m_rows.begin() + end);
+    }
+    if (LineCount() != buffer.LineCount()) {
+        Rebuild(buffer, tabSize, visibleColumns, std::min(first, at));
+        return;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, LineCount() - 1);
+    if (first <= last)
+        Recount(buffer, tabSize, visibleColumns, first, last);
+    SumBlocksFrom(std::min(first, at) >> kBlockShift);
+}
+
 void WrapMap::Clear() {
     m_rows.clear();
     m_blockStart.assign(1, 0);

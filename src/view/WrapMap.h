@@ -21,6 +21,10 @@ public:
     // Recounts lines first..last only (their number did not change). Answers whether any of
     // them now takes a different number of rows (the rows below moved).
     bool UpdateLines(const LineBuffer& buffer, int tabSize, int visibleColumns, int first, int last);
+    // Lines were inserted (count > 0) or removed (count < 0) right after line `after`; then
+    // lines first..last are recounted. Cheaper than a rebuild: only the totals below move.
+    void SpliceLines(const LineBuffer& buffer, int tabSize, int visibleColumns, int after, int count,
+                     int first, int last);
     void Clear();
 
     int LineCount() const { return static_cast<int>(m_rows.size()); }
