@@ -26,15 +26,21 @@ SAMPLE = os.path.join(HERE, '..', '..', 'shared', 'bench', 'sample-c.py')
 
 
 def timed(argv, repeats):
-    times = []
+    """Best and median wall time, and best processor time (user + system, from wait4)."""
+    walls, cpus = [], []
     for _ in range(repeats):
         start = time.perf_counter()
-        done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(child.pid, 0)
         elapsed = time.perf_counter() - start
-        if done.returncode != 0:
-            sys.exit('%s failed (%d): %s' % (argv[0], done.returncode, done.stderr.decode(errors='replace')))
-        times.append(elapsed)
-    return min(times), statistics.median(times)
+        errors = child.stderr.read()
+        child.stderr.close()
+        child.returncode = os.waitstatus_to_exitcode(status)
+        if child.returncode != 0:
+            sys.exit('%s failed (%d): %s' % (argv[0], child.returncode, errors.decode(errors='replace')))
+        walls.append(elapsed)
+        cpus.append(usage.ru_utime + usage.ru_stime)
+    return min(walls), statistics.median(walls), min(cpus)
 
 
 def main():
@@ -80,15 +86,16 @@ def main():
         for label, argv in programs:
             timed(argv, 1)  # warm the page cache and the program's own files
             results[label] = timed(argv, args.runs)
-            best, median = results[label]
-            print('  %-26s best %7.3f s   median %7.3f s' % (label, best, median))
+            best, median, cpu = results[label]
+            print('  %-26s best %7.3f s   median %7.3f s   processor time best %7.3f s' %
+                  (label, best, median, cpu))
 
-        ours_best, ours_median = results[name]
+        ours_best, ours_median, ours_cpu = results[name]
         peers = [label for label in results if label != name]
         for label in peers:
-            best, median = results[label]
-            print('  %s takes %.1fx as long as Korvanel (best), %.1fx (median)' %
-                  (label, best / ours_best, median / ours_median))
+            best, median, cpu = results[label]
+            print('  %s takes %.1fx as long as Korvanel (best), %.1fx (median), %.1fx (processor time)' %
+                  (label, best / ours_best, median / ours_median, cpu / ours_cpu))
         if peers:
             fastest = min(peers, key=lambda label: results[label][0])
             ratio = results[fastest][0] / ours_best

@@ -30,19 +30,20 @@ int ColouringEngine::SyncLines() const {
     return m_syncLines == kFollowPreferences ? Prefs().SyncLines() : m_syncLines;
 }
 
-const LexerTables* ColouringEngine::Tables() {
+void ColouringEngine::SyncLanguage() {
     const CLanguage* language = m_doc.Language();
-    if (language != m_tablesLanguage || (language && !m_tables)) {
-        m_tables = language ? std::make_unique<LexerTables>(*language) : nullptr;
-        m_tablesLanguage = language;
-    }
-    return m_tables.get();
+    if (language == m_tablesLanguage && (!language || m_tables))
+        return;
+    // Another language (or none): no stored state is known to be right any more.
+    m_tables = language ? std::make_unique<LexerTables>(*language) : nullptr;
+    m_tablesLanguage = language;
+    m_cache.Clear();
 }
 
 bool ColouringEngine::LexAndStore(int line, const LexState& start, ColourRunList* runs, bool ctags) {
     LineBuffer& buffer = m_doc.Buffer();
     const TagKindSource* tagKinds = ctags && m_colourCtagsClasses ? m_tagKinds : nullptr;
-    LexLine(buffer.LineText(line), start, Tables(), tagKinds, runs, m_end);
+    LexLine(buffer.LineText(line), start, m_tables.get(), tagKinds, runs, m_end);
     ++m_lexedLines;
     if (buffer.EndState(line) == m_end)
         return false;
@@ -51,6 +52,7 @@ bool ColouringEngine::LexAndStore(int line, const LexState& start, ColourRunList
 }
 
 const LexState& ColouringEngine::EndStateOfLine(int line) {
+    SyncLanguage();
     const LineBuffer& buffer = m_doc.Buffer();
     if (!m_doc.Language() || line < 0 || buffer.LineCount() == 0)
         return EmptyState();
@@ -73,6 +75,7 @@ const LexState& ColouringEngine::EndStateOfLine(int line) {
 void ColouringEngine::ColourLine(int line, ColourRunList* runs) {
     if (runs)
         runs->clear();
+    SyncLanguage();
     const LineBuffer& buffer = m_doc.Buffer();
     if (line < 0 || line >= buffer.LineCount())
         return;
@@ -90,9 +93,11 @@ void ColouringEngine::RecolourLineAfterEdit(CTextDoc& doc, int line, bool force)
     (void)doc; // always this engine's document
     const LineBuffer& buffer = m_doc.Buffer();
     if (line < 0) {
-        // The language, or its definition after a re-read, may have changed.
+        // The language, or its definition after a re-read (at the same address), may have
+        // changed: the tables are made again.
         m_tables.reset();
         m_tablesLanguage = nullptr;
+        SyncLanguage();
         m_cache.Clear();
         if (buffer.LineCount() > 0) {
             LexAndStore(0, EmptyState(), nullptr, false);
@@ -100,6 +105,7 @@ void ColouringEngine::RecolourLineAfterEdit(CTextDoc& doc, int line, bool force)
         }
         return;
     }
+    SyncLanguage();
     if (buffer.LineCount() == 0) {
         m_cache.Clear();
         return;

@@ -59,8 +59,9 @@ public:
     const LineStateCache& Cache() const { return m_cache; }
 
 private:
-    // The language's tables, rebuilt when the document's language changes.
-    const LexerTables* Tables();
+    // Follows the document's language: new tables, and every stored state in doubt, when it
+    // changed since the last call.
+    void SyncLanguage();
     // Lexes the line from `start` and stores its end state; answers whether that changed.
     bool LexAndStore(int line, const LexState& start, ColourRunList* runs, bool ctags);
 

@@ -168,6 +168,15 @@ TEST(ColouringEngine, ADocumentWithoutLanguageIsNormalText) {
     EXPECT_TRUE(engine.EndStateOfLine(0).IsEmpty());
 }
 
+TEST(ColouringEngine, AChangeOfLanguageForgetsTheKnownStates) {
+    CTextDoc doc;
+    Fill(doc, {"/* open", "x"});
+    ColouringEngine engine(doc);
+    EXPECT_EQ(Coloured(engine, 1), "[Normaltext]x");
+    doc.SetLanguage(&C()); // no hint: the engine notices at the next question
+    EXPECT_EQ(Coloured(engine, 1), "[Comment]x");
+}
+
 class ClassTags : public TagKindSource {
 public:
     TagWordKind KindOfWord(std::string_view word) const override {
