@@ -37,7 +37,11 @@ ViewEditState& EditStateOf(const CTextView& view) {
 }
 
 void ForgetEditState(const CTextView& view) {
-    Table().erase(&view);
+    ForgetEditState(static_cast<const void*>(&view));
+}
+
+void ForgetEditState(const void* view) {
+    Table().erase(static_cast<const CTextView*>(view));
 }
 
 int GoalColumn(const CTextView& view) {

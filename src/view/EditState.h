@@ -25,6 +25,8 @@ struct ViewEditState {
 
 ViewEditState& EditStateOf(const CTextView& view);
 void ForgetEditState(const CTextView& view);
+// The same by address, for a view that may already be gone.
+void ForgetEditState(const void* view);
 
 // The goal column for a vertical move from the cursor where it is now.
 int GoalColumn(const CTextView& view);

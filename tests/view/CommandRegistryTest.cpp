@@ -1,6 +1,8 @@
 // The command registry: every name and identifier once, both ways, with prompts and tooltips.
 #include "view/CommandRegistry.h"
+#include "view/CommandFactory.h"
 #include "view/CommandIds.h"
+#include "view/KeyBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,43 @@ TEST(CommandRegistryTest, PromptsAndTooltips) {
     for (const CommandInfo& info : registry.All())
         special += std::string(info.tooltip) != info.name ? 1 : 0;
     EXPECT_EQ(special, 4);
+}
+
+TEST(KeyBindingTest, EveryKeyRunsAViewCommandAndNoKeyIsBoundTwice) {
+    std::set<std::pair<int, int>> keys;
+    for (const KeyBinding& binding : DefaultKeyBindings()) {
+        EXPECT_TRUE(IsViewCommand(binding.command)) << KeyText(binding.key, binding.modifiers);
+        EXPECT_TRUE(keys.insert({binding.key, binding.modifiers}).second)
+            << KeyText(binding.key, binding.modifiers);
+    }
+    struct Case {
+        int key;
+        int modifiers;
+        int command;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kKeyLeft, kModCtrl | kModShift, kCmdCursorWordLeftExtend, "Ctrl+Shift+Left"},
+        {kKeyHome, 0, kCmdCursorHome, "Home"},
+        {kKeyEnd, kModCtrl, kCmdCursorDocEnd, "Ctrl+End"},
+        {kKeyPageDown, kModShift, kCmdCursorPageDownExtend, "Shift+PgDn"},
+        {kKeyBackspace, kModCtrl, kCmdDeleteWordLeft, "Ctrl+Backspace"},
+        {kKeyDelete, kModCtrl, kCmdDeleteWordRight, "Ctrl+Delete"},
+        {kKeyTab, kModShift, kCmdUnindent, "Shift+Tab"},
+        {'Z', kModCtrl, kCmdEditUndo, "Ctrl+Z"},
+        {'Y', kModCtrl, kCmdEditRedo, "Ctrl+Y"},
+        {'V', kModCtrl, kCmdClipboardPaste, "Ctrl+V"},
+        {'H', kModCtrl, kCmdReplaceDlg, "Ctrl+H"},
+        {kKeyF3, kModShift, kCmdFindPrev, "Shift+F3"},
+        {']', kModCtrl, kCmdGotoMate, "Ctrl+]"},
+        {kKeyF2, kModCtrl, kCmdToggleBookmark, "Ctrl+F2"},
+        {kKeyInsert, 0, kCmdToggleInsertMode, "Insert"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommandForKey(c.key, c.modifiers), c.command) << c.text;
+        EXPECT_EQ(KeyText(c.key, c.modifiers), c.text);
+    }
+    EXPECT_EQ(CommandForKey('J', kModCtrl | kModAlt), 0);
 }
 
 } // namespace

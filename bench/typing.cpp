@@ -1,0 +1,136 @@
+// Typing into a large document: the time from a key's command to the repainted rows. Each
+// character runs TypeChar through the command machinery (action, undo record, re-colouring,
+// view update), then every window row the view asked to repaint is laid out again as cells, as
+// the widget does before drawing them.
+#include "document/CTextDoc.h"
+#include "document/DocumentReader.h"
+#include "document/LineBuffer.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/Registry.h"
+#include "platform/Stopwatch.h"
+#include "syntax/CLanguages.h"
+#include "view/CTextView.h"
+#include "view/CommandFactory.h"
+#include "view/CommandIds.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace korv;
+
+namespace {
+
+// Collects what the view asks to repaint, as the widget does.
+class PaintHost : public TextViewHost {
+public:
+    void InvalidateRows(int first, int last) override {
+        m_first = std::min(m_first, first);
+        m_last = std::max(m_last, last);
+    }
+    void InvalidateAll() override {
+        m_first = 0;
+        m_last = INT_MAX;
+    }
+    void ScrollChanged() override { InvalidateAll(); }
+    void CaretChanged() override {}
+    void PreferencesChanged() override {}
+
+    // Lays out the invalidated rows that are in the window; answers how many.
+    int Repaint(CTextView& view, DisplayRow& row) {
+        const int top = view.FirstRow();
+        const int bottom = top + view.RowsShown() - 1;
+        int painted = 0;
+        for (int r = std::max(top, m_first); r <= std::min(bottom, m_last); ++r, ++painted)
+            view.BuildDisplayRow(r, row);
+        m_first = INT_MAX;
+        m_last = -1;
+        return painted;
+    }
+
+private:
+    int m_first = INT_MAX;
+    int m_last = -1;
+};
+
+struct Stats {
+    double median, p99, max;
+};
+
+Stats Summarise(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back()};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [CHARACTERS]\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[1];
+    const int count = argc > 2 ? std::max(100, std::atoi(argv[2])) : 3000;
+
+    auto store = Registry::OpenInMemory();
+    SetAppRegistry(store.get());
+    BatchPrompter prompter;
+    SetPrompter(&prompter);
+    if (!Languages().ReadAll(SyntaxFolder()))
+        std::fprintf(stderr, "no syntax definitions in %s: typing without colours\n", SyntaxFolder().c_str());
+
+    CTextDoc doc;
+    std::string error;
+    Stopwatch load;
+    if (!OpenDocumentFile(doc, path, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const int lines = doc.Buffer().LineCount();
+    std::printf("File: %s, %d lines, loaded in %.2f s, language %s\n", path.c_str(), lines, load.Seconds(),
+                doc.LanguageDisplayName().c_str());
+
+    for (const bool wrap : {false, true}) {
+        CTextView view(doc);
+        PaintHost host;
+        view.SetHost(&host);
+        view.SetCharMetrics(8, 16);
+        view.SetClientSize(1280, 960); // 60 rows, about 155 columns
+        view.SetLineWrap(wrap);
+        DisplayRow row;
+        // In the middle of the file, at the end of a line's text.
+        const int line = lines / 2;
+        view.SetCursor({line, doc.Buffer().LineLength(line)});
+        view.EnsureCursorVisible();
+        host.Repaint(view, row);
+
+        std::vector<double> typed, returns;
+        int painted = 0;
+        for (int i = 0; i < count; ++i) {
+            // A line end every 60 characters, as in real typing; timed apart from the letters.
+            const bool newLine = i % 60 == 59;
+            Stopwatch watch;
+            if (newLine)
+                RunCommand(view, kCmdTypeReturn);
+            else
+                RunCommand(view, kCmdTypeChar, {CommandArg::Number('a' + i % 26)});
+            painted += host.Repaint(view, row);
+            (newLine ? returns : typed).push_back(watch.Seconds() * 1e3);
+        }
+        const Stats t = Summarise(typed);
+        const Stats r = Summarise(returns);
+        std::printf("\nLine wrap %s: %d characters typed at line %d, %.1f rows repainted on average\n",
+                    wrap ? "on" : "off", count, line, static_cast<double>(painted) / count);
+        std::printf(
+            "  a character + repaint: median %.3f ms, 99th %.3f ms, max %.3f ms   target: under 2 ms\n",
+            t.median, t.p99, t.max);
+        std::printf("  Return + repaint:      median %.3f ms, 99th %.3f ms, max %.3f ms\n", r.median, r.p99,
+                    r.max);
+        view.SetHost(nullptr);
+    }
+    return 0;
+}
