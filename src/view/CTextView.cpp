@@ -581,6 +581,12 @@ TEXTPOS CTextView::FollowChange(TEXTPOS pos, const ChangeRecord& change, int old
 }
 
 void CTextView::OnTextChanged(const ChangeRecord& change) {
+    // Another engine made for the document for a while (an export) detaches ours when it goes:
+    // take the document back and bring the colouring up to date with this change ourselves. When
+    // the document already did, this re-lexes one line and finds nothing new.
+    m_doc.SetRecolourer(m_engine.get());
+    m_engine->RecolourLineAfterEdit(m_doc, std::min(change.start.line, change.range.start.line),
+                                    change.multiLine);
     const LineBuffer& buffer = Buffer();
     const int lineCount = buffer.LineCount();
     const bool linesMoved = lineCount != m_lineCount || change.multiLine;

@@ -391,6 +391,22 @@ TEST_F(ViewTest, RepaintsOnlyWhatChanged) {
     EXPECT_EQ(host.all, 1);
 }
 
+TEST_F(ViewTest, ColouringSurvivesAnotherEngineOnTheDocument) {
+    CLanguages languages;
+    CSyntaxReader reader(languages);
+    reader.SetDiskReading(false);
+    reader.AddMemoryFile("/mem/t.syntax", "[T]\nkeyword int\ncomment /* */\n");
+    reader.ReadFile("/mem/t.syntax");
+    languages.PostProcess();
+    m_doc.SetLanguage(languages.All().front().get());
+    Fill(m_doc, {"int", "int"});
+    CTextView view(m_doc, &m_prefs);
+    EXPECT_EQ(Items(view.BuildDisplayLine(1)), "222");
+    { ColouringEngine passing(m_doc); } // made for one export; leaves the document without one
+    m_doc.InsertText({0, 0}, "/*");
+    EXPECT_EQ(Items(view.BuildDisplayLine(1)), "333");
+}
+
 TEST_F(ViewTest, ReloadKeepsPositionsInside) {
     Fill(m_doc, {"aaaa", "bbbb", "cccc"});
     CTextView view(m_doc, &m_prefs);
