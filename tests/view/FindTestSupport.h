@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korv::test {
 
@@ -89,7 +90,8 @@ inline std::optional<TEXTRANGE> ReferencePlain(const LineBuffer& b, std::string_
 // A regular expression over the whole range copied out, as one subject. With `last`, the match
 // that starts last (tried anchored at every start, from the end back).
 inline std::optional<TEXTRANGE> ReferenceRegex(const LineBuffer& b, const std::string& pattern, TEXTPOS start,
-                                               TEXTPOS end, int mask, bool last = false) {
+                                               TEXTPOS end, int mask, bool last = false,
+                                               std::vector<std::string>* groups = nullptr) {
     if (end.line < 0)
         end = b.LastPosition();
     const std::string text = b.CopyRange(start, end, 0);
@@ -107,12 +109,23 @@ inline std::optional<TEXTRANGE> ReferenceRegex(const LineBuffer& b, const std::s
     if (end != b.LastPosition())
         options |= PCRE2_NOTEOL;
     std::optional<TEXTRANGE> found;
+    int pairs = 0;
     auto run = [&](size_t from, uint32_t extra) {
-        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
-                           options | extra, data, nullptr) >= 0;
+        pairs = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                            options | extra, data, nullptr);
+        return pairs >= 0;
     };
     auto make = [&]() {
         const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data);
+        if (groups) {
+            groups->clear();
+            for (int i = 0; i < pairs && i < 33; ++i) {
+                if (v[2 * i] == PCRE2_UNSET)
+                    groups->emplace_back();
+                else
+                    groups->push_back(text.substr(v[2 * i], v[2 * i + 1] - v[2 * i]));
+            }
+        }
         return TEXTRANGE{b.OffsetPosition(start, static_cast<int64_t>(v[0]), 0),
                          b.OffsetPosition(start, static_cast<int64_t>(v[1]), 0)};
     };
