@@ -7,6 +7,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace korv {
 
@@ -107,36 +108,95 @@ uint32_t CaptureCount(const RegexPattern& pattern, bool& known) {
     return count;
 }
 
-// The patterns as one alternation, or an empty pattern when they do not join safely.
-RegexPattern JoinNumberPatterns(const std::vector<RegexPattern>& patterns) {
-    std::string joined;
-    unsigned options = 0;
-    uint32_t captures = 0;
-    size_t alternatives = 0;
-    for (const RegexPattern& pattern : patterns) {
-        if (!pattern.IsCompiled())
-            continue; // never matches on its own either
-        if (alternatives > 0 && pattern.Options() != options)
-            return RegexPattern();
-        options = pattern.Options();
-        bool known = false;
-        captures += CaptureCount(pattern, known);
-        if (!known || !JoinsSafely(pattern.Text()))
-            return RegexPattern();
-        if (alternatives++ > 0)
-            joined += '|';
-        joined += "(?:" + pattern.Text() + ")";
-    }
-    if (alternatives < 2)
-        return RegexPattern();
-    RegexPattern alternation(joined, options);
-    bool known = false;
-    if (!alternation.IsCompiled() || CaptureCount(alternation, known) != captures || !known)
-        return RegexPattern();
-    return alternation;
+uint32_t PcreFlags(unsigned options) {
+    uint32_t flags = 0;
+    if (options & RegexCaseless)
+        flags |= PCRE2_CASELESS;
+    if (options & RegexMultiLine)
+        flags |= PCRE2_MULTILINE;
+    if (options & RegexAnchored)
+        flags |= PCRE2_ANCHORED;
+    return flags;
+}
+
+pcre2_match_context* NumberMatchContext() {
+    static pcre2_match_context* context = [] {
+        pcre2_match_context* made = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(made, RegexPattern::kMatchLimit);
+        pcre2_set_depth_limit(made, RegexPattern::kDepthLimit);
+        pcre2_set_heap_limit(made, 64 * 1024); // KiB
+        return made;
+    }();
+    return context;
 }
 
 } // namespace
+
+// The number patterns joined into one alternation, compiled (and JIT-compiled) once.
+struct LexerTables::NumberMatcher {
+    pcre2_code* code = nullptr;
+    bool jit = false;
+    ~NumberMatcher() { pcre2_code_free(code); }
+
+    // The patterns as one alternation, or none when they do not join safely.
+    static std::unique_ptr<NumberMatcher> Join(const std::vector<RegexPattern>& patterns) {
+        std::string joined;
+        unsigned options = 0;
+        uint32_t captures = 0;
+        size_t alternatives = 0;
+        for (const RegexPattern& pattern : patterns) {
+            if (!pattern.IsCompiled())
+                continue; // never matches on its own either
+            if (alternatives > 0 && pattern.Options() != options)
+                return nullptr;
+            options = pattern.Options();
+            bool known = false;
+            captures += CaptureCount(pattern, known);
+            if (!known || !JoinsSafely(pattern.Text()))
+                return nullptr;
+            if (alternatives++ > 0)
+                joined += '|';
+            joined += "(?:" + pattern.Text() + ")";
+        }
+        if (alternatives < 2)
+            return nullptr;
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        auto made = std::make_unique<NumberMatcher>();
+        made->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(joined.data()), joined.size(),
+                                   PcreFlags(options), &errorCode, &errorOffset, nullptr);
+        uint32_t count = 0;
+        if (!made->code || pcre2_pattern_info(made->code, PCRE2_INFO_CAPTURECOUNT, &count) != 0 ||
+            count != captures)
+            return nullptr;
+        made->jit = pcre2_jit_compile(made->code, PCRE2_JIT_COMPLETE) == 0;
+        return made;
+    }
+
+    // The match's length; 0 for an empty match; -1 for no match; -2 when the match stopped on a
+    // limit or an error (the answer is then not known).
+    long Match(std::string_view text) const {
+        // One pair is enough: only the whole match is read.
+        struct Data {
+            pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+            ~Data() { pcre2_match_data_free(data); }
+        };
+        thread_local Data holder;
+        pcre2_match_data* data = holder.data;
+        if (!data)
+            return -2;
+        static const char kNothing[] = "";
+        const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data() ? text.data() : kNothing);
+        int rc = jit ? pcre2_jit_match(code, subject, text.size(), 0, 0, data, NumberMatchContext())
+                     : pcre2_match(code, subject, text.size(), 0, 0, data, NumberMatchContext());
+        if (rc == PCRE2_ERROR_NOMATCH)
+            return -1;
+        if (rc < 0)
+            return -2;
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        return ovector[1] > ovector[0] ? static_cast<long>(ovector[1] - ovector[0]) : 0;
+    }
+};
 
 LexerTables::LexerTables(const CLanguage& language)
     : m_language(language), m_hasTags(language.HasTags()), m_ignoreCase(language.IgnoreCase()),
@@ -169,7 +229,7 @@ LexerTables::LexerTables(const CLanguage& language)
             if (m_numberFirst.back().test(static_cast<size_t>(c)))
                 m_classes[static_cast<size_t>(c)] |= kNumberFirst;
     }
-    m_numberAlternation = JoinNumberPatterns(language.NumberPatterns());
+    m_numberMatcher = NumberMatcher::Join(language.NumberPatterns());
     for (const DelimiterPair& pair : language.BlockComments())
         MarkFirst(m_classes, pair.open, kBlockOpenFirst, m_ignoreCase);
     for (const std::string& starter : language.LineComments())
@@ -225,20 +285,19 @@ bool LexerTables::IsKeyword(std::string_view word, uint32_t bits) const {
     return (m_words.Find(std::string_view(lower, word.size())) & WordClassTable::kKeyword) != 0;
 }
 
-} // namespace korv
-
-namespace korv {
+LexerTables::~LexerTables() = default;
 
 int LexerTables::NumberAt(std::string_view text) const {
     if (text.empty())
         return 0;
-    if (!m_numberAlternation.Empty()) {
-        long length = m_numberAlternation.MatchLengthAt(text);
+    if (m_numberMatcher) {
+        long length = m_numberMatcher->Match(text);
         if (length > 0)
             return static_cast<int>(std::min<long>(length, static_cast<long>(text.size())));
-        if (length < 0)
+        if (length == -1)
             return 0; // no alternative matches: no pattern does
-        // An alternative matched empty: the patterns after it may still match, one by one.
+        // An alternative matched empty (the patterns after it may still match), or a limit
+        // stopped the joined match: the patterns one by one decide.
     }
     const std::vector<RegexPattern>& patterns = m_language.NumberPatterns();
     const size_t first = static_cast<unsigned char>(text[0]);

@@ -11,6 +11,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     };
 
     explicit LexerTables(const CLanguage& language);
+    ~LexerTables();
+    LexerTables(const LexerTables&) = delete;
+    LexerTables& operator=(const LexerTables&) = delete;
 
     const CLanguage& Language() const { return m_language; }
     uint32_t ClassOf(unsigned char c) const { return m_classes[c]; }
@@ -63,7 +67,8 @@ private:
     WordClassTable m_words;
     // Per number pattern, the bytes a match can begin with.
     std::vector<std::bitset<256>> m_numberFirst;
-    RegexPattern m_numberAlternation; // empty when the patterns are not joined
+    struct NumberMatcher;
+    std::unique_ptr<NumberMatcher> m_numberMatcher; // none when the patterns are not joined
     bool m_hasTags = false;
     bool m_ignoreCase = false;
     bool m_everyWordIsKeyword = false;
