@@ -6,6 +6,8 @@
 #include "syntax/LexerTables.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace korv {
 
@@ -16,14 +18,33 @@ const LexState& EmptyState() {
     return empty;
 }
 
+// The engines of each document, latest last. The latest is the document's re-colourer; when it
+// goes (an engine made for one export, say) the one before it takes over again, so that a
+// passing engine never leaves a document's views without edits reported. Main thread only.
+std::map<const CTextDoc*, std::vector<ColouringEngine*>>& EnginesByDocument() {
+    static std::map<const CTextDoc*, std::vector<ColouringEngine*>> engines;
+    return engines;
+}
+
 } // namespace
 
 ColouringEngine::ColouringEngine(CTextDoc& doc) : m_doc(doc) {
+    EnginesByDocument()[&m_doc].push_back(this);
     m_doc.SetRecolourer(this);
 }
 
 ColouringEngine::~ColouringEngine() {
-    m_doc.SetRecolourer(nullptr);
+    auto& engines = EnginesByDocument();
+    auto entry = engines.find(&m_doc);
+    if (entry == engines.end())
+        return;
+    std::vector<ColouringEngine*>& stack = entry->second;
+    const bool latest = !stack.empty() && stack.back() == this;
+    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+    if (latest)
+        m_doc.SetRecolourer(stack.empty() ? nullptr : stack.back());
+    if (stack.empty())
+        engines.erase(entry);
 }
 
 int ColouringEngine::SyncLines() const {

@@ -1,7 +1,8 @@
 // The colouring of one document: the colour runs of any line, the end state of any line
 // brought up to date through the document's cache of known-good lines, and the re-colouring
 // after an edit that the document asks for. One engine per document; it attaches itself to the
-// document as its re-colourer and detaches when destroyed (it must not outlive the document).
+// document as its re-colourer and, when destroyed, hands the document back to the engine that
+// was attached before it, if any. It must not outlive the document.
 #pragma once
 
 #include "document/LineRecolourer.h"

@@ -196,12 +196,21 @@ TEST(ColouringEngine, CtagsClassesOnlyWhenTheDocumentAsks) {
     EXPECT_EQ(Coloured(engine, 0), "[ctagsClass]Widget[Normaltext] [Variable]w[Operator];");
 }
 
-TEST(ColouringEngine, DetachesFromTheDocument) {
+TEST(ColouringEngine, APassingEngineHandsTheDocumentBack) {
     CTextDoc doc;
-    Fill(doc, {"x"});
+    Fill(doc, {"x", "y"});
     doc.SetLanguage(&C());
-    { ColouringEngine engine(doc); }
-    EXPECT_EQ(doc.InsertText(TEXTPOS{0, 1}, "y"), (TEXTPOS{0, 2})); // no engine to call
+    {
+        ColouringEngine engine(doc);
+        engine.SetSyncLines(-1);
+        EXPECT_EQ(Coloured(engine, 1), "[Variable]y");
+        { ColouringEngine passing(doc); } // made for one export
+        doc.InsertText(TEXTPOS{0, 0}, "/*");
+        EXPECT_EQ(engine.Cache().RangeCount(), 1u);
+        EXPECT_FALSE(engine.Cache().Find(1)); // the first engine still hears of edits
+        EXPECT_EQ(Coloured(engine, 1), "[Comment]y");
+    }
+    EXPECT_EQ(doc.InsertText(TEXTPOS{0, 1}, "z"), (TEXTPOS{0, 2})); // no engine left to call
 }
 
 } // namespace
