@@ -266,6 +266,20 @@ TEST_F(TextViewWidgetTest, TwoViewsOfOneDocumentStayInStep) {
     EXPECT_EQ(Count(blank, Cell(two, 0, 1), Q(kRed)), 0);
 }
 
+TEST_F(TextViewWidgetTest, PreferencesChangeTakesTheNewFont) {
+    Fill({"abc"});
+    CTextViewWidget widget(m_doc, nullptr, &m_prefs);
+    Show(widget, 400, 200);
+    const int rowHeight = widget.Model()->RowHeight();
+    FontInfo bigger;
+    bigger.height = -40;
+    m_prefs.SetFont(FontRole::View, bigger);
+    m_doc.UpdateAllViews(kHintPreferences);
+    EXPECT_GT(widget.Model()->RowHeight(), rowHeight * 3 / 2);
+    EXPECT_EQ(widget.Model()->RowHeight(), widget.Painter().RowHeight());
+    EXPECT_EQ(widget.Model()->RowsShown(), widget.viewport()->height() / widget.Model()->RowHeight());
+}
+
 // Shows a window with tabs, invisibles, line numbers and a selection for a screenshot; runs only
 // when KORV_VIEW_SHOW_SECONDS is set (under Xvfb, by hand).
 TEST_F(TextViewWidgetTest, ShowForScreenshot) {
