@@ -71,7 +71,8 @@ public:
             m_state = kLexString;
             m_stringIndex = start.stringIndex;
         } else {
-            m_state = IsRegexpPhase(start.regexpPhase) ? start.regexpPhase : kLexNormal;
+            m_state =
+                IsRegexpPhase(start.regexpPhase) ? static_cast<int>(start.regexpPhase) : int{kLexNormal};
         }
         m_context = start.regexpContext;
         m_openChar = start.regexpOpenChar;

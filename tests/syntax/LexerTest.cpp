@@ -274,7 +274,7 @@ TEST(Lexer, HostileLinesStayLinearAndWellFormed) {
     std::string bytes(size, '\0');
     for (char& c : bytes)
         c = static_cast<char>(random());
-    auto repeat = [size](const std::string& piece) {
+    auto repeat = [&](const std::string& piece) {
         std::string line;
         line.reserve(size);
         while (line.size() < size)
