@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <vector>
 
 using namespace korv;
@@ -57,13 +58,22 @@ private:
     int m_last = -1;
 };
 
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 struct Stats {
     double median, p99, max;
+    size_t over2ms;
 };
 
 Stats Summarise(std::vector<double> ms) {
+    const size_t over =
+        static_cast<size_t>(std::count_if(ms.begin(), ms.end(), [](double t) { return t >= 2.0; }));
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back()};
+    return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(), over};
 }
 
 } // namespace
@@ -108,11 +118,14 @@ int main(int argc, char** argv) {
         view.EnsureCursorVisible();
         host.Repaint(view, row);
 
-        std::vector<double> typed, returns;
+        // Elapsed time, and the processor time of this thread (what the work itself costs, without
+        // the waits of a busy machine).
+        std::vector<double> typed, returns, typedCpu;
         int painted = 0;
         for (int i = 0; i < count; ++i) {
             // A line end every 60 characters, as in real typing; timed apart from the letters.
             const bool newLine = i % 60 == 59;
+            const double cpu = ThreadCpuMs();
             Stopwatch watch;
             if (newLine)
                 RunCommand(view, kCmdTypeReturn);
@@ -120,16 +133,24 @@ int main(int argc, char** argv) {
                 RunCommand(view, kCmdTypeChar, {CommandArg::Number('a' + i % 26)});
             painted += host.Repaint(view, row);
             (newLine ? returns : typed).push_back(watch.Seconds() * 1e3);
+            if (!newLine)
+                typedCpu.push_back(ThreadCpuMs() - cpu);
         }
         const Stats t = Summarise(typed);
+        const Stats c = Summarise(typedCpu);
         const Stats r = Summarise(returns);
         std::printf("\nLine wrap %s: %d characters typed at line %d, %.1f rows repainted on average\n",
                     wrap ? "on" : "off", count, line, static_cast<double>(painted) / count);
         std::printf(
-            "  a character + repaint: median %.3f ms, 99th %.3f ms, max %.3f ms   target: under 2 ms\n",
-            t.median, t.p99, t.max);
-        std::printf("  Return + repaint:      median %.3f ms, 99th %.3f ms, max %.3f ms\n", r.median, r.p99,
-                    r.max);
+            "  a character + repaint, elapsed:   median %.3f ms, 99th %.3f ms, max %.3f ms, %zu of %zu at "
+            "2 ms or more   target: under 2 ms\n",
+            t.median, t.p99, t.max, t.over2ms, typed.size());
+        std::printf(
+            "  a character + repaint, processor: median %.3f ms, 99th %.3f ms, max %.3f ms, %zu at 2 ms or "
+            "more\n",
+            c.median, c.p99, c.max, c.over2ms);
+        std::printf("  Return + repaint, elapsed:        median %.3f ms, 99th %.3f ms, max %.3f ms\n",
+                    r.median, r.p99, r.max);
         view.SetHost(nullptr);
     }
     return 0;

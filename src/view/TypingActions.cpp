@@ -55,11 +55,13 @@ bool TypeTextAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     const char c = m_text[0];
     if (m_text.size() != 1 || IsLineEndChar(c) || c == ' ' || c == '\t' || range.start.line != range.end.line)
         return true;
+    if (!WordWrapOn(*view) || view->Preferences().RhsMargin() < 1)
+        return true;
+    // The break looks back from the typed character only.
     const std::string_view line = buffer.LineText(range.start.line);
-    std::string after(line.substr(0, range.start.col));
-    after += c;
-    after.append(line.substr(std::min<size_t>(line.size(), range.end.col)));
-    PlanWordWrap(doc, *view, range.start, after, plan);
+    std::string typed(line.substr(0, range.start.col));
+    typed += c;
+    PlanWordWrap(doc, *view, range.start, typed, plan);
     return true;
 }
 
@@ -69,8 +71,6 @@ bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedA
                                   Plan& plan) {
     const CPreferences& prefs = view.Preferences();
     const int rhs = prefs.RhsMargin();
-    if (!WordWrapOn(view) || rhs < 1)
-        return false;
     const int tabSize = TabSizeFor(doc, &view);
     const int cursorCol = typedAt.col + 1;
     if (DisplayColumn(line, cursorCol, tabSize) < rhs)

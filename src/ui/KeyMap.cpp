@@ -1,0 +1,202 @@
+#include "ui/KeyMap.h"
+
+#include "ui/QtClipboard.h"
+#include "ui/TextViewWidget.h"
+#include "view/CommandFactory.h"
+#include "view/CommandIds.h"
+#include "view/EditState.h"
+#include "view/KeyBindings.h"
+
+#include <QKeyEvent>
+
+namespace korv {
+
+bool TranslateKey(const QKeyEvent& event, int* key, int* modifiers) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    int m = 0;
+    if (mods & Qt::ShiftModifier)
+        m |= kModShift;
+    if (mods & Qt::ControlModifier)
+        m |= kModCtrl;
+    if (mods & Qt::AltModifier)
+        m |= kModAlt;
+    const int qtKey = event.key();
+    int k = 0;
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        k = kKeyBackspace;
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        k = kKeyTab;
+        if (qtKey == Qt::Key_Backtab)
+            m |= kModShift;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        k = kKeyReturn;
+        break;
+    case Qt::Key_Escape:
+        k = kKeyEscape;
+        break;
+    case Qt::Key_Insert:
+        k = kKeyInsert;
+        break;
+    case Qt::Key_Delete:
+        k = kKeyDelete;
+        break;
+    case Qt::Key_Home:
+        k = kKeyHome;
+        break;
+    case Qt::Key_End:
+        k = kKeyEnd;
+        break;
+    case Qt::Key_PageUp:
+        k = kKeyPageUp;
+        break;
+    case Qt::Key_PageDown:
+        k = kKeyPageDown;
+        break;
+    case Qt::Key_Left:
+        k = kKeyLeft;
+        break;
+    case Qt::Key_Right:
+        k = kKeyRight;
+        break;
+    case Qt::Key_Up:
+        k = kKeyUp;
+        break;
+    case Qt::Key_Down:
+        k = kKeyDown;
+        break;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: // Shift+] on most layouts
+        k = ']';
+        break;
+    default:
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+            k = kKeyF1 + (qtKey - Qt::Key_F1);
+        else if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+            k = qtKey; // the same ASCII codes
+        else if (qtKey > 32 && qtKey < 127)
+            k = qtKey;
+        break;
+    }
+    if (k == 0)
+        return false;
+    *key = k;
+    *modifiers = m;
+    return true;
+}
+
+int QuotedByte(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return '\r';
+    case Qt::Key_Tab:
+        return '\t';
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Delete:
+        return 0x7F;
+    default:
+        break;
+    }
+    if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+        return event.key() - Qt::Key_A + 1;
+    const std::string bytes = ToCp1252(event.text());
+    if (bytes.empty())
+        return -1;
+    return static_cast<unsigned char>(bytes[0]);
+}
+
+EditorKeyFilter::EditorKeyFilter(CTextViewWidget* widget) : QObject(widget), m_widget(widget) {}
+
+EditorKeyFilter::~EditorKeyFilter() {
+    // The widget (and its view) may be half gone: only the address is used.
+    ForgetEditState(m_view);
+}
+
+namespace {
+
+bool IsModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
+} // namespace
+
+bool EditorKeyFilter::HandleKey(QKeyEvent& event) {
+    CTextView* view = m_widget->Model();
+    if (!view || IsModifierKey(event.key()))
+        return false;
+    if (m_view != view) {
+        ForgetEditState(m_view);
+        m_view = view;
+    }
+    ViewEditState& state = EditStateOf(*view);
+    if (state.quoteNextKey) {
+        const int byte = QuotedByte(event);
+        if (byte < 0)
+            return false;
+        state.quoteNextKey = false;
+        RunCommand(*view, kCmdTypeChar, {CommandArg::Number(byte)});
+        return true;
+    }
+    int key = 0;
+    int modifiers = 0;
+    if (TranslateKey(event, &key, &modifiers)) {
+        if (const int command = CommandForKey(key, modifiers)) {
+            RunCommand(*view, command);
+            return true;
+        }
+    }
+    // Characters: not with Ctrl or Alt (menus and shortcuts), but AltGr (Ctrl+Alt) types.
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool alt = mods & Qt::AltModifier;
+    if (ctrl != alt)
+        return false;
+    const std::string bytes = ToCp1252(event.text());
+    bool typed = false;
+    for (const char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 32 || b == 127)
+            continue;
+        RunCommand(*view, kCmdTypeChar, {CommandArg::Number(b)});
+        typed = true;
+    }
+    return typed;
+}
+
+bool EditorKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    // Only key events touch the widget: others also come while it is destroyed.
+    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) ||
+        watched != m_widget)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Keys the text view binds win over the application's shortcuts while it has focus.
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        CTextView* view = m_widget->Model();
+        int key = 0;
+        int modifiers = 0;
+        if (view && (EditStateOf(*view).quoteNextKey ||
+                     (TranslateKey(*keyEvent, &key, &modifiers) && CommandForKey(key, modifiers)))) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress)
+        return HandleKey(*static_cast<QKeyEvent*>(event));
+    return false;
+}
+
+void InstallEditorKeys(CTextViewWidget* widget) {
+    widget->installEventFilter(new EditorKeyFilter(widget));
+}
+
+} // namespace korv
