@@ -23,7 +23,9 @@ bool UndoManager::Execute(std::unique_ptr<EditAction> action, bool record) {
         PlaySound(SoundId::Refusal);
         return false;
     }
-    if (m_recorder && m_recorder->IsRecording())
+    // The actions a compound runs are part of it: only the compound itself is recorded (a
+    // replayed macro would otherwise repeat them).
+    if (m_recorder && m_recorder->IsRecording() && !m_openGroup)
         m_recorder->RecordAction(*action);
 
     EditAction* const running = action.get();

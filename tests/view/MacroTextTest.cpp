@@ -5,6 +5,7 @@
 #include "document/ActionRecorder.h"
 #include "view/CommandIds.h"
 #include "view/CommandReplaceAll.h"
+#include "view/CommandSearch.h"
 #include "view/FindOptions.h"
 #include "view/MacroText.h"
 #include "view/PositionActions.h"
@@ -72,6 +73,15 @@ TEST_F(MacroTextTest, PositionalFormsAreReplaceTextCallsWithOneBasedPositions) {
 }
 
 TEST_F(MacroTextTest, SearchesAndReplaceAll) {
+    // A replace-all that makes one replacement through the undo manager, as find and replace
+    // does: the replacement is part of the recorded ReplaceAll, not a line of its own.
+    SearchOperations search;
+    search.replaceAll = [](CTextView& view, const std::string&, const std::string&, TEXTRANGE, int) {
+        auto edit = std::make_unique<ReplaceTextAction>(TEXTRANGE{{0, 0}, {0, 1}}, "b");
+        edit->SetTargetView(&view);
+        return view.Document().Execute(std::move(edit)) ? 1 : 0;
+    };
+    SetSearchOperations(search);
     m_f.Run(kCmdFindText, {CommandArg::Text("a\"b"), CommandArg::Number(kFindDown | kFindIgnoreCase)});
     m_f.Run(kCmdFindNext);
     m_f.Run(kCmdReplaceAll,
@@ -103,6 +113,10 @@ TEST_F(MacroTextTest, SearchesAndReplaceAll) {
         EXPECT_EQ(second[i], second[1]);
     }
     EXPECT_EQ(std::stoi(second[1]), std::stoi(first[1]) + 1);
+    EXPECT_EQ(m_f.Bytes(), "bbc\ndef");
+    m_f.Doc().Undo();
+    EXPECT_EQ(m_f.Bytes(), "abc\ndef"); // the replacement was the replace-all's own
+    SetSearchOperations({});
 }
 
 // Reads back the recorded ReplaceText statements and runs them: the forms a macro compiles.
