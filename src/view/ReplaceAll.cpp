@@ -80,11 +80,25 @@ ReplaceAllResult ReplaceAll(CTextDoc& doc, std::string_view pattern, std::string
         // An empty match would be found again and again.
         if (hit.range.start == hit.range.end)
             break;
-        const std::string matched = compiled.IsRegex() && !hit.groups.empty()
-                                        ? hit.groups[0]
-                                        : buffer.CopyRange(hit.range.start, hit.range.end, 0);
-        const std::string text = ReplacementFor(replacement, hit, matched, mask);
-        edits->Add(hit.range, buffer.CopyRange(hit.range.start, hit.range.end, 3), text);
+        // The replaced text as it is (each line end its own); within one line, straight from it.
+        std::string spanning;
+        std::string_view old;
+        if (hit.range.start.line == hit.range.end.line) {
+            old = buffer.LineText(hit.range.start.line)
+                      .substr(static_cast<size_t>(hit.range.start.col),
+                              static_cast<size_t>(hit.range.end.col - hit.range.start.col));
+        } else {
+            spanning = buffer.CopyRange(hit.range.start, hit.range.end, 3);
+            old = spanning;
+        }
+        std::string text;
+        if (compiled.IsRegex())
+            text = ExpandReplaceTemplate(replacement, hit.groups);
+        else if (mask & kFindKeepCase)
+            text = KeepCase(replacement, buffer.CopyRange(hit.range.start, hit.range.end, 0));
+        else
+            text = replacement;
+        edits->Add(hit.range, old, text);
         if (edits->HeldBytes() + static_cast<uint64_t>(std::max<int64_t>(edits->Growth(), 0)) > room) {
             Trace("Replace all: %zu replacements would not fit in memory\n", edits->Count());
             result.failed = true;

@@ -18,6 +18,7 @@ namespace {
 // time nothing is found, so that a long search makes few calls.
 size_t g_firstWindow = 16 * 1024;
 size_t g_mostWindow = 4 * 1024 * 1024;
+double g_timeBudget = SearchScanner::kDefaultTimeBudget;
 
 struct CalloutState {
     std::chrono::steady_clock::time_point deadline;
@@ -90,11 +91,59 @@ bool IsBreakByte(unsigned char c) {
     return punctuation && c != '_';
 }
 
+// The bytes of program text and prose from the most common on; a byte not listed is rare.
+constexpr char kCommonBytes[] = " etaoinsrlhdcu_mpf()g;=,.ybw0*1v{}k/x\"2-#>[]:<&3jq+z!9'%\\|8457?6@$^~`";
+
+int Commonness(unsigned char c) {
+    if (c == '\n' || c == '\t')
+        return 100;
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    const char* at = std::strchr(kCommonBytes, lower);
+    if (!at || lower == 0)
+        return 0;
+    return static_cast<int>(sizeof kCommonBytes - (at - kCommonBytes));
+}
+
+// The needle's byte least likely to occur in the text: the search runs memchr for it and
+// compares the rest only where it is found.
+size_t RarestByte(const std::string& needle) {
+    size_t best = 0;
+    for (size_t i = 1; i < needle.size(); ++i)
+        if (Commonness(static_cast<unsigned char>(needle[i])) <
+            Commonness(static_cast<unsigned char>(needle[best])))
+            best = i;
+    return best;
+}
+
+// The first occurrence of the needle starting at or after `from` and ending by `size`.
+size_t FindNeedle(const char* data, size_t size, size_t from, const std::string& needle, size_t rare) {
+    const size_t length = needle.size();
+    if (length == 0 || size < length || from > size - length)
+        return SIZE_MAX;
+    const char key = needle[rare];
+    const char* scan = data + from + rare;
+    const char* const last = data + (size - length) + rare; // the key of the last candidate
+    while (scan <= last) {
+        const void* hit = std::memchr(scan, key, static_cast<size_t>(last - scan) + 1);
+        if (!hit)
+            return SIZE_MAX;
+        const char* candidate = static_cast<const char*>(hit) - rare;
+        if (std::memcmp(candidate, needle.data(), length) == 0)
+            return static_cast<size_t>(candidate - data);
+        scan = static_cast<const char*>(hit) + 1;
+    }
+    return SIZE_MAX;
+}
+
 TEXTPOS After(TEXTPOS pos) {
     return {pos.line, pos.col + 1};
 }
 
 } // namespace
+
+void SearchScanner::SetDefaultTimeBudget(double seconds) {
+    g_timeBudget = seconds;
+}
 
 void SearchScanner::SetWindowSizes(size_t first, size_t most) {
     g_firstWindow = std::max<size_t>(first, 1);
@@ -115,10 +164,13 @@ SearchScanner::SearchScanner(const LineBuffer& buffer, const SearchPattern& patt
     m_endIsDocumentEnd = end == buffer.LastPosition();
     m_deadline = std::chrono::steady_clock::now() +
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                     std::chrono::duration<double>(std::max(timeBudgetSeconds, 0.0)));
+                     std::chrono::duration<double>(timeBudgetSeconds < 0 ? g_timeBudget : timeBudgetSeconds));
 }
 
 bool SearchScanner::TimeUp() {
+    // Each call does a bounded amount of work: the clock is read now and then only.
+    if ((++m_calls & 31) != 0)
+        return false;
     if (std::chrono::steady_clock::now() < m_deadline)
         return false;
     m_stopped = true;
@@ -173,6 +225,7 @@ bool SearchScanner::PlainForward(const SearchStart& start, SearchHit* hit) {
     const std::string& needle = m_pattern.Needle();
     const size_t length = needle.size();
     const bool fold = m_pattern.IgnoreCase();
+    const size_t rare = RarestByte(needle);
     TEXTPOS from = std::max(start.from, m_start);
     if (from > m_end)
         return false;
@@ -191,11 +244,8 @@ bool SearchScanner::PlainForward(const SearchStart& start, SearchHit* hit) {
         const size_t fromOffset = m_window.Contains(start.from) ? m_window.OffsetOf(start.from) : SIZE_MAX;
         size_t at = first;
         while (at + length <= size) {
-            const void* found = memmem(data + at, size - at, needle.data(), length);
-            if (!found)
-                break;
-            const size_t candidate = static_cast<size_t>(static_cast<const char*>(found) - data);
-            if (candidate + length > size)
+            const size_t candidate = FindNeedle(data, size, at, needle, rare);
+            if (candidate == SIZE_MAX)
                 break;
             if (!m_pattern.WholeWord() ||
                 (WordBreakBefore(candidate, start, fromOffset) && WordBreakAfter(candidate + length))) {
@@ -224,6 +274,7 @@ bool SearchScanner::PlainBackward(SearchHit* hit) {
     const std::string& needle = m_pattern.Needle();
     const size_t length = needle.size();
     const bool fold = m_pattern.IgnoreCase();
+    const size_t rare = RarestByte(needle);
     const SearchStart start; // the document's own characters around every candidate
     TEXTPOS end = m_end;
     size_t span = std::max(g_firstWindow, 2 * length + 64);
@@ -241,10 +292,9 @@ bool SearchScanner::PlainBackward(SearchHit* hit) {
         bool found = false;
         size_t last = 0;
         while (at + length <= size) {
-            const void* next = memmem(data + at, size - at, needle.data(), length);
-            if (!next)
+            const size_t candidate = FindNeedle(data, size, at, needle, rare);
+            if (candidate == SIZE_MAX)
                 break;
-            const size_t candidate = static_cast<size_t>(static_cast<const char*>(next) - data);
             if (!m_pattern.WholeWord() ||
                 (WordBreakBefore(candidate, start, SIZE_MAX) && WordBreakAfter(candidate + length))) {
                 found = true;

@@ -1,7 +1,7 @@
-// Searches one range of a document for one pattern, a window of text at a time: plain text with
-// memmem over the (folded) window, regular expressions with PCRE2 over the window, continuing
-// across windows with hard partial matching so that a match may run on into text not yet
-// copied. The results are those of a search over the whole range copied out at once.
+// Searches one range of a document for one pattern, a window of text at a time: plain text by
+// memchr for its rarest byte over the (folded) window, regular expressions with PCRE2 over the
+// window, continuing across windows with hard partial matching so that a match may run on into
+// text not yet copied. The results are those of a search over the whole range copied out at once.
 #pragma once
 
 #include "document/TextPos.h"
@@ -45,7 +45,7 @@ public:
     // The range is clamped to the document and normalised. The scanner reads the buffer as it
     // is; it must not change while the scanner is used.
     SearchScanner(const LineBuffer& buffer, const SearchPattern& pattern, TEXTPOS start, TEXTPOS end,
-                  double timeBudgetSeconds = kDefaultTimeBudget);
+                  double timeBudgetSeconds = -1);
 
     TEXTPOS RangeStart() const { return m_start; }
     TEXTPOS RangeEnd() const { return m_end; }
@@ -62,8 +62,10 @@ public:
     // backtracks without end): it found nothing, whatever the text holds.
     bool StoppedByLimit() const { return m_stopped; }
 
-    // How long one operation may search before it gives up.
+    // How long one operation may search before it gives up, unless the scanner is given its
+    // own budget (a negative budget takes this one).
     static constexpr double kDefaultTimeBudget = 10.0;
+    static void SetDefaultTimeBudget(double seconds);
     // For tests: the first window's size and the most a window grows to while nothing is found.
     static void SetWindowSizes(size_t first, size_t most);
 
@@ -85,6 +87,7 @@ private:
     SearchWindow m_window;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_stopped = false;
+    unsigned m_calls = 0;
 };
 
 } // namespace korv

@@ -32,6 +32,7 @@ void SearchWindow::Reserve(size_t size) {
 void SearchWindow::Fill(const LineBuffer& buffer, TEXTPOS from, TEXTPOS limit, size_t target, bool fold) {
     target = std::max<size_t>(target, 1);
     m_size = 0;
+    m_hint = 0;
     m_pieces.clear();
     m_start = from;
     m_filled = true;
@@ -81,27 +82,47 @@ void SearchWindow::Fill(const LineBuffer& buffer, TEXTPOS from, TEXTPOS limit, s
     m_end = pos;
 }
 
+// Searches ask about nearby places one after another: the piece found last is tried first.
+size_t SearchWindow::PieceOfOffset(size_t offset) const {
+    const size_t count = m_pieces.size();
+    for (size_t i = m_hint; i < count && i < m_hint + 8; ++i) {
+        if (m_pieces[i].offset <= offset && (i + 1 == count || offset < m_pieces[i + 1].offset))
+            return m_hint = i;
+    }
+    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+                               [](size_t value, const Piece& piece) { return value < piece.offset; });
+    return m_hint = static_cast<size_t>(std::prev(it) - m_pieces.begin());
+}
+
+size_t SearchWindow::PieceOfPosition(TEXTPOS pos) const {
+    const size_t count = m_pieces.size();
+    auto startOf = [this](size_t i) { return TEXTPOS{m_pieces[i].line, m_pieces[i].col}; };
+    for (size_t i = m_hint; i < count && i < m_hint + 8; ++i) {
+        if (startOf(i) <= pos && (i + 1 == count || pos < startOf(i + 1)))
+            return m_hint = i;
+    }
+    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), pos, [](TEXTPOS value, const Piece& piece) {
+        return value < TEXTPOS{piece.line, piece.col};
+    });
+    return m_hint = static_cast<size_t>(std::prev(it) - m_pieces.begin());
+}
+
 TEXTPOS SearchWindow::PositionAt(size_t offset) const {
     if (m_pieces.empty())
         return m_start;
     // The offset just past the last "\n" is the start of a line that is not in the block.
     if (offset >= m_size)
         return m_end;
-    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
-                               [](size_t value, const Piece& piece) { return value < piece.offset; });
-    const Piece& piece = *std::prev(it);
+    const Piece& piece = m_pieces[PieceOfOffset(offset)];
     return {piece.line, piece.col + static_cast<int>(offset - piece.offset)};
 }
 
 size_t SearchWindow::OffsetOf(TEXTPOS pos) const {
     if (pos >= m_end)
         return m_size;
-    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), pos, [](TEXTPOS value, const Piece& piece) {
-        return value < TEXTPOS{piece.line, piece.col};
-    });
-    if (it == m_pieces.begin())
+    if (m_pieces.empty() || pos < TEXTPOS{m_pieces[0].line, m_pieces[0].col})
         return 0;
-    const Piece& piece = *std::prev(it);
+    const Piece& piece = m_pieces[PieceOfPosition(pos)];
     return piece.offset + static_cast<size_t>(pos.col - piece.col);
 }
 

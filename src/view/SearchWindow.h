@@ -38,6 +38,8 @@ public:
 
 private:
     void Reserve(size_t size);
+    size_t PieceOfOffset(size_t offset) const;
+    size_t PieceOfPosition(TEXTPOS pos) const;
 
     struct Piece {
         size_t offset;
@@ -48,6 +50,7 @@ private:
     size_t m_capacity = 0;
     size_t m_size = 0;
     std::vector<Piece> m_pieces;
+    mutable size_t m_hint = 0;
     TEXTPOS m_start;
     TEXTPOS m_end;
     bool m_atLimit = false;
