@@ -2,11 +2,14 @@
 // kind included) and the selection as it was; redo brings the changed text back.
 #include "CommandFixture.h"
 
+#include "platform/Prompter.h"
 #include "view/Clipboard.h"
 #include "view/CommandIds.h"
 #include "view/CommandRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace korv {
 namespace {
@@ -32,6 +35,7 @@ struct Start {
 };
 
 TEST(EditUndoTest, UndoOfEveryCommandRestoresTheTextByteForByte) {
+    ScriptedPrompter quiet; // "Cannot find the file" from OpenFileAtCursor
     MemoryClipboard clipboard;
     SetClipboard(&clipboard);
     const Start starts[] = {
@@ -93,6 +97,53 @@ TEST(EditUndoTest, UndoOfEveryCommandRestoresTheTextByteForByte) {
     SetClipboard(nullptr);
     // Most commands changed the text from most starting points.
     EXPECT_GT(changed, 300);
+}
+
+TEST(EditUndoTest, RandomCommandsUndoToTheOriginalAndRedoToTheEnd) {
+    ScriptedPrompter quiet;
+    MemoryClipboard clipboard;
+    SetClipboard(&clipboard);
+    std::mt19937 random(1234);
+    std::vector<int> ids;
+    for (const CommandInfo& info : Commands().All())
+        ids.push_back(info.id);
+    const std::vector<std::string> texts = {
+        "x", "\r\n", "\t", "word", "\n\n", "\"q\"", std::string("\0\x7f\xff", 3)};
+    CommandFixture f;
+    f.Prefs().EditValues().rhsMargin = 12;
+    f.Doc().SetFileType(3);
+    Fill(f);
+    f.Doc().GetUndoManager().SetCapacity(100000);
+    SetWordWrap(f.View(), true);
+    const std::string original = f.Bytes();
+    for (int step = 0; step < 3000; ++step) {
+        const LineBuffer& buffer = f.Doc().Buffer();
+        const auto anywhere = [&] {
+            const int line = static_cast<int>(random() % (buffer.LineCount() + 2)) - 1;
+            return TEXTPOS{line, static_cast<int>(random() % 40) - 2};
+        };
+        if (random() % 4 == 0)
+            f.View().SetSelection(anywhere(), anywhere());
+        if (random() % 10 == 0)
+            f.View().ToggleInsertMode();
+        clipboard.SetText(texts[random() % texts.size()]);
+        const int id = ids[random() % ids.size()];
+        CommandArgs args;
+        for (int i = 0; i < 7; ++i)
+            args.push_back(random() % 3 ? CommandArg::Number(static_cast<int>(random() % 12) - 2)
+                                        : CommandArg::Text(texts[random() % texts.size()]));
+        f.Run(id, args);
+    }
+    const std::string edited = f.Bytes();
+    EXPECT_NE(edited, original);
+    EXPECT_GT(f.Doc().GetUndoManager().UndoCount(), 500u);
+    while (f.Doc().GetUndoManager().CanUndo())
+        ASSERT_TRUE(f.Doc().Undo());
+    EXPECT_EQ(f.Bytes(), original);
+    while (f.Doc().GetUndoManager().CanRedo())
+        ASSERT_TRUE(f.Doc().Redo());
+    EXPECT_EQ(f.Bytes(), edited);
+    SetClipboard(nullptr);
 }
 
 TEST(EditUndoTest, TypedCharactersUndoAsOneStep) {
