@@ -1,0 +1,73 @@
+#include "ui/FindToolbarBox.h"
+
+#include "document/CTextDoc.h"
+#include "platform/Prompter.h"
+#include "ui/Cp1252.h"
+#include "ui/FindDialog.h"
+#include "view/CTextView.h"
+#include "view/FindFromCursor.h"
+#include "view/FindOptions.h"
+#include "view/FindSettings.h"
+#include "view/FindTexts.h"
+#include "view/ViewActions.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace korv {
+
+FindToolbarBox::FindToolbarBox(std::function<CTextView*()> activeView, QWidget* parent,
+                               FindSettings* settings)
+    : QComboBox(parent), m_activeView(std::move(activeView)),
+      m_settings(settings ? *settings : AppFindSettings()) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMinimumContentsLength(20);
+    setToolTip("Find");
+    RefreshHistory();
+    // Picking an entry from the list searches for it at once.
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) { Search(true); });
+}
+
+void FindToolbarBox::RefreshHistory() {
+    FillHistoryBox(this, m_settings.findTexts);
+}
+
+int FindToolbarBox::Search(bool down) {
+    CTextView* view = m_activeView ? m_activeView() : nullptr;
+    const std::string text = FindTextBytes(currentText());
+    if (!view || text.empty())
+        return kNotFound;
+    FindSettings::AddToHistory(m_settings.findTexts, text);
+    RefreshHistory();
+    int mask = m_settings.Mask() & ~(kFindDown | kFindInSelection);
+    if (down)
+        mask |= kFindDown;
+    int result = kNotFound;
+    auto action = std::make_unique<FindTextAction>(text, mask, &result);
+    action->SetTargetView(view);
+    view->Document().Execute(std::move(action));
+    if (result == kNotFound)
+        CurrentPrompter().Message(CannotFindText(text), PromptIcon::Information);
+    return result;
+}
+
+void FindToolbarBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Search(!(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void FindToolbarBox::showPopup() {
+    RefreshHistory();
+    QComboBox::showPopup();
+}
+
+void FindToolbarBox::focusInEvent(QFocusEvent* event) {
+    RefreshHistory();
+    QComboBox::focusInEvent(event);
+}
+
+} // namespace korv
