@@ -121,7 +121,10 @@ std::string ReplaceAllCommand(CTextView& view, std::string_view pattern, std::st
     view.Document().Execute(std::move(action));
     if (count > 0)
         return ReplacedText(count);
-    if (g_lastReplaceAll.failed && !view.Document().IsReadOnly())
+    // A read-only document refused the edit with its sound: there is nothing more to say.
+    if (view.Document().IsReadOnly())
+        return {};
+    if (g_lastReplaceAll.failed)
         return ReplaceTooLargeText();
     return CouldNotFindText(pattern);
 }

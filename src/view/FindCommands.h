@@ -28,7 +28,8 @@ std::string ReplaceCurrent(CTextView& view, std::string_view pattern, std::strin
 
 // "Replace &All" over the selection (with kFindInSelection) or the whole document, through the
 // ReplaceAll command so that it is recorded in a macro. Answers the status text: "Done! %d
-// replacements", or "Could not find \"%s\"".
+// replacements", or "Could not find \"%s\"" (nothing for a read-only document, which refuses the
+// edit with its sound).
 std::string ReplaceAllCommand(CTextView& view, std::string_view pattern, std::string_view replacement,
                               int mask);
 

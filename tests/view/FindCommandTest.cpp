@@ -150,6 +150,10 @@ TEST_F(FindCommandTest, ReplaceAllIsOneUndoableCommand) {
               "Done! 1 replacements");
     EXPECT_EQ(f.Doc().Buffer().LineText(1), "x foo");
     EXPECT_EQ(ReplaceAllCommand(view, "zzz", "x", 0), "Could not find \"zzz\"");
+    // A read-only document refuses the edit; the dialog has nothing to add.
+    f.Doc().SetReadOnly(true);
+    EXPECT_EQ(ReplaceAllCommand(view, "foo", "y", kFindIgnoreCase), "");
+    EXPECT_EQ(f.Doc().Buffer().LineText(1), "x foo");
 }
 
 TEST_F(FindCommandTest, InstalledOperations) {
