@@ -246,12 +246,13 @@ int main(int argc, char** argv) {
         5, 200, [&] { status = korv::FindInDocument(buffer, word, cursor, korv::kFindDown).status; });
     std::printf("  FindNext \"%s\", %d lines below the cursor: %.1f us (found: %s)\n", word.c_str(),
                 target - 1 - middle, near, status == korv::kFound ? "yes" : "no");
+    // The same text as a regular expression (the word is letters, digits and "_").
+    const std::string regex = "[" + word.substr(0, 1) + "]" + word.substr(1);
     const double nearRegex = MicrosPerCall(5, 200, [&] {
-        status =
-            korv::FindInDocument(buffer, "x[0-9]+ = 1", cursor, korv::kFindDown | korv::kFindRegex).status;
+        status = korv::FindInDocument(buffer, regex, cursor, korv::kFindDown | korv::kFindRegex).status;
     });
-    std::printf("  FindNext regular expression x[0-9]+ = 1 from the cursor: %.1f us (found: %s)\n", nearRegex,
-                status == korv::kFound ? "yes" : "no");
+    std::printf("  FindNext regular expression %s, the same place: %.1f us (found: %s)\n", regex.c_str(),
+                nearRegex, status == korv::kFound ? "yes" : "no");
 
     struct Missing {
         const char* label;
