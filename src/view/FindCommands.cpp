@@ -80,6 +80,8 @@ std::string ReplaceCurrent(CTextView& view, std::string_view pattern, std::strin
     mask = AppFindSettings().Resolve(mask);
     const TEXTRANGE selection = view.Selection();
     CTextDoc& doc = view.Document();
+    const bool down = mask & kFindDown;
+    bool replaced = false;
     if (!selection.IsEmpty()) {
         const SearchPattern compiled(pattern, mask | kFindDown);
         if (compiled.IsUsable()) {
@@ -92,12 +94,13 @@ std::string ReplaceCurrent(CTextView& view, std::string_view pattern, std::strin
                 auto action = std::make_unique<ReplaceTextAction>(
                     selection, ReplacementFor(replacement, hit, matched, mask));
                 action->SetTargetView(&view);
-                doc.Execute(std::move(action));
+                replaced = doc.Execute(std::move(action));
             }
         }
     }
-    const bool down = mask & kFindDown;
-    switch (FindFromCursor(view, pattern, FindStartFor(view, down), mask)) {
+    // Going up, the search starts before the new text, which must not be found again.
+    const TEXTPOS from = replaced && !down ? selection.start : FindStartFor(view, down);
+    switch (FindFromCursor(view, pattern, from, mask)) {
     case kFound:
         return {};
     case kFoundAfterWrap:

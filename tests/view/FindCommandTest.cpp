@@ -128,7 +128,10 @@ TEST_F(FindCommandTest, ReplaceOneThenFindNext) {
     f.Load("x foo ^y|");
     EXPECT_EQ(ReplaceCurrent(f.View(), "foo", "bar", kFindDown), "Passed the end of file");
     EXPECT_EQ(f.State(), "x ^foo| y");
-    // Three replacements, three undo steps.
+    // Going up, the search goes on before the new text.
+    f.Load("o o ^o|");
+    EXPECT_EQ(ReplaceCurrent(f.View(), "o", "oo", 0), "");
+    EXPECT_EQ(f.State(), "o ^o| oo");
     f.Load("^a=b| c=d");
     EXPECT_EQ(ReplaceCurrent(f.View(), "(\\w)=(\\w)", "$2=$1", kFindDown | kFindRegex), "");
     EXPECT_EQ(f.State(), "b=a ^c=d|");
