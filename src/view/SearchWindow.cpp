@@ -9,10 +9,11 @@ namespace korv {
 
 namespace {
 
+// Branch-free, so that the compiler turns it into vector code.
 void CopyFolded(char* to, const char* from, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-        const char c = from[i];
-        to[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const unsigned char c = static_cast<unsigned char>(from[i]);
+        to[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26u) << 5));
     }
 }
 
