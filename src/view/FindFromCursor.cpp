@@ -68,6 +68,15 @@ FindResult FindInDocument(const LineBuffer& buffer, std::string_view pattern, TE
         SearchScanner first(buffer, compiled, top, start);
         found = first.FindLast(&hit);
         result.stoppedByLimit = first.StoppedByLimit();
+        if (found && hit.range.IsEmpty() && hit.range.start == start) {
+            TEXTPOS before = start;
+            found = false;
+            if (buffer.PreviousPosition(before)) {
+                SearchScanner shorter(buffer, compiled, top, before);
+                found = shorter.FindLast(&hit);
+                result.stoppedByLimit = shorter.StoppedByLimit();
+            }
+        }
         if (!found && !result.stoppedByLimit && start != bottom) {
             const TEXTPOS from = compiled.IsRegex() ? top : buffer.OffsetPosition(start, -reach, 0);
             SearchScanner again(buffer, compiled, from, bottom);

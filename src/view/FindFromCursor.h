@@ -20,9 +20,9 @@ struct FindResult {
 };
 
 // `mask` is resolved (not -1). Down finds the first match after `start` (an empty match at
-// `start` itself is passed over, so that repeating the search moves on); up finds the match
-// nearest before `start`: for plain text the one whose candidate start is last, for a regular
-// expression the one that starts last and ends by `start`.
+// `start` itself is passed over, so that repeating the search moves on, and so going up); up
+// finds the match nearest before `start`: for plain text the one whose candidate start is last,
+// for a regular expression the one that starts last and ends by `start`.
 FindResult FindInDocument(const LineBuffer& buffer, std::string_view pattern, TEXTPOS start, int mask);
 
 // The command form: the mask from the find settings when -1; on success the match is selected

@@ -104,6 +104,10 @@ TEST_F(FindCommandTest, EmptyRegexMatchesMoveOn) {
     EXPECT_EQ(f.State(), "ab\n|cd\nef");
     EXPECT_EQ(FindFromCursor(view, "^", FindStartFor(view, true), kFindRegex | kFindDown), kFound);
     EXPECT_EQ(f.State(), "ab\ncd\n|ef");
+    EXPECT_EQ(FindFromCursor(view, "^", FindStartFor(view, false), kFindRegex), kFound);
+    EXPECT_EQ(f.State(), "ab\n|cd\nef");
+    EXPECT_EQ(FindFromCursor(view, "^", FindStartFor(view, false), kFindRegex), kFound);
+    EXPECT_EQ(f.State(), "|ab\ncd\nef");
 }
 
 TEST_F(FindCommandTest, MarkAllPaintsEveryMatch) {
