@@ -2,6 +2,8 @@
 
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"
+#include "ui/DragDrop.h"
+#include "ui/KeyMap.h"
 #include "ui/TextViewWidget.h"
 
 #include <QCloseEvent>
@@ -11,6 +13,8 @@ namespace korv {
 CChildFrame::CChildFrame(CMainFrame& frame, CTextDoc& doc)
     : m_frame(frame), m_doc(doc), m_view(new CTextViewWidget(doc, this)) {
     setWidget(m_view);
+    InstallEditorKeys(m_view);
+    InstallDragDrop(m_view);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 

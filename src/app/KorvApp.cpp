@@ -1,5 +1,6 @@
 #include "app/KorvApp.h"
 
+#include "app/AppCommandHost.h"
 #include "app/BeepSoundPlayer.h"
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
@@ -24,7 +25,11 @@
 #include "settings/SettingsKeys.h"
 #include "syntax/CLanguages.h"
 #include "ui/BatchMode.h"
+#include "ui/QtClipboard.h"
 #include "ui/SplashWindow.h"
+#include "view/Clipboard.h"
+#include "view/CommandHost.h"
+#include "view/FindCommands.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -52,6 +57,7 @@ CKorvApp::CKorvApp() {
 
 CKorvApp::~CKorvApp() {
     m_server.reset();
+    RemoveEditing();
     m_frame.reset();
     if (InstalledPrompter() == m_prompter.get())
         SetPrompter(nullptr);
@@ -101,6 +107,24 @@ void CKorvApp::InstallInteraction(bool batch) {
     if (!InstalledDocumentQuestions()) {
         m_questions = std::make_unique<QtDocumentQuestions>();
         SetDocumentQuestions(m_questions.get());
+    }
+}
+
+void CKorvApp::InstallEditing() {
+    m_clipboard = std::make_unique<QtClipboard>();
+    SetClipboard(m_clipboard.get());
+    InstallFindAndReplace();
+    m_commandHost = std::make_unique<AppCommandHost>(*m_frame);
+    SetCommandHost(m_commandHost.get());
+}
+
+void CKorvApp::RemoveEditing() {
+    if (m_commandHost && CurrentCommandHost() == m_commandHost.get())
+        SetCommandHost(nullptr);
+    m_commandHost.reset();
+    if (m_clipboard) {
+        SetClipboard(nullptr);
+        m_clipboard.reset();
     }
 }
 
@@ -231,6 +255,7 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
         m_questions->SetFrame(m_frame.get());
     if (m_prompter)
         m_prompter->SetParent(m_frame.get());
+    InstallEditing();
     if (!m_runtimeFolder.empty()) {
         m_server =
             std::make_unique<InstanceServer>([this](const std::string& text) { return OnHandOver(text); });
@@ -338,6 +363,7 @@ void CKorvApp::OnFrameClosing() {
 int CKorvApp::ExitInstance(int loopResult) {
     // The user interface goes first, then the settings are written in their fixed order.
     m_server.reset();
+    RemoveEditing();
     m_frame.reset();
     if (!FileHistory().Save())
         Trace("The file history could not be written\n");

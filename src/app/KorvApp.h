@@ -15,10 +15,12 @@
 
 namespace korv {
 
+class AppCommandHost;
 class CMainFrame;
 class InstanceServer;
 class QtDocumentQuestions;
 class QtDispatcher;
+class QtClipboard;
 class QtPrompter;
 class BeepSoundPlayer;
 class RecentFileList;
@@ -73,6 +75,9 @@ private:
     bool HandOverToRunningEditor(const std::string& commandLine, const std::string& socket);
     void InstallInteraction(bool batch);
     void OnFrameClosing();
+    // The editing commands' clipboard, find and replace and host; undone before the frame goes.
+    void InstallEditing();
+    void RemoveEditing();
 
     int m_exitCode = 0;
     bool m_shift = false;
@@ -90,6 +95,8 @@ private:
     std::unique_ptr<QtDispatcher> m_dispatcher;
     std::unique_ptr<BeepSoundPlayer> m_sound;
     std::unique_ptr<QtDocumentQuestions> m_questions;
+    std::unique_ptr<QtClipboard> m_clipboard;
+    std::unique_ptr<AppCommandHost> m_commandHost;
     ProjectSeams m_projects;
 };
 

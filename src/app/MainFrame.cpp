@@ -18,8 +18,10 @@
 #include "syntax/CLanguages.h"
 #include "ui/BatchMode.h"
 #include "ui/FileHistoryDialog.h"
+#include "ui/FindDialog.h"
 #include "ui/PreferencesSheet.h"
 #include "ui/PropertiesDialog.h"
+#include "ui/ReplaceDialog.h"
 #include "ui/SaveAsDialog.h"
 #include "ui/TextViewWidget.h"
 
@@ -86,6 +88,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
+    CreateEditingActions();
     ApplyTabSettings();
     RestoreLayout();
     // The check for files changed by other programs also runs when the user comes back to the
@@ -105,6 +108,11 @@ CMainFrame::CMainFrame(QWidget* parent)
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     m_closingAll = true;
+    // The dialogs outlive the views by a moment (they are children of the frame).
+    if (m_findDialog)
+        m_findDialog->SetView(nullptr);
+    if (m_replaceDialog)
+        m_replaceDialog->SetView(nullptr);
     for (CChildFrame* child : Children()) {
         child->View()->Detach();
         delete child;
@@ -187,6 +195,7 @@ void CMainFrame::CreateMenus() {
     m_fileMenu->addAction(m_exitAction);
 
     QMenu* edit = menuBar()->addMenu("&Edit");
+    m_editMenu = edit;
     edit->addAction(m_undoAction);
     edit->addAction(m_redoAction);
     edit->addSeparator();
@@ -558,6 +567,7 @@ void CMainFrame::ChildClosed(CChildFrame& child) {
             last = false;
     // The closing window leaves the list later; the area must forget it now.
     m_mdiArea->removeSubWindow(&child);
+    PointDialogsAtActiveView();
     if (last)
         DestroyDocument(doc);
     UpdateTitles();
@@ -661,6 +671,7 @@ void CMainFrame::UpdateCommands() {
     QStringList redo = RedoList();
     m_undoAction->setText(undo.isEmpty() ? QString("&Undo") : QString("&Undo %1").arg(undo.front()));
     m_redoAction->setText(redo.isEmpty() ? QString("&Redo") : QString("&Redo %1").arg(redo.front()));
+    UpdateEditingCommands();
 }
 
 QStringList CMainFrame::UndoList() const {
@@ -696,6 +707,7 @@ void CMainFrame::RedoSteps(int count) {
 }
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow*) {
+    PointDialogsAtActiveView();
     UpdateTitles();
     UpdateCommands();
     UpdateStatusPanes();

@@ -22,7 +22,11 @@ namespace korv {
 
 class CChildFrame;
 class CTextDoc;
+class CTextView;
+class FindDialog;
+class FindToolbarBox;
 class RecentFileList;
+class ReplaceDialog;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -49,6 +53,8 @@ public:
     std::vector<CTextDoc*> Documents() const;
     CTextDoc* ActiveDocument() const;
     CChildFrame* ActiveChild() const;
+    // The model of the active window's text view; nullptr with no document.
+    CTextView* ActiveView() const;
     std::vector<CChildFrame*> Children() const;
     // Window > New Window: another window on the document.
     CChildFrame* NewWindow(CTextDoc& doc);
@@ -103,6 +109,17 @@ public:
     void OnPreferences();
     void OnWindowNew();
     void OnAbout();
+    // Runs an editing command (by identifier) on the active view, as its menu item does.
+    bool RunEditCommand(int id);
+    // The menu item of an editing command; nullptr when it has none.
+    QAction* CommandAction(int id) const;
+    // The modeless find and replace dialogs (made on first use), pointed at `view` and filled
+    // with the selection or the word at the cursor.
+    void ShowFindDialog(CTextView& view);
+    void ShowReplaceDialog(CTextView& view);
+    FindDialog* FindDialogWindow() const { return m_findDialog; }
+    ReplaceDialog* ReplaceDialogWindow() const { return m_replaceDialog; }
+    FindToolbarBox* FindBox() const { return m_findBox; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,6 +132,10 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CreateStatusBar();
+    void CreateEditingActions();
+    void UpdateEditingCommands();
+    // The dialogs follow the active window; they forget a view that is closing.
+    void PointDialogsAtActiveView();
     void RestoreLayout();
     void SaveLayout();
     void ApplyTabSettings();
@@ -143,6 +164,7 @@ private:
     std::chrono::steady_clock::time_point m_lastInput;
 
     QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
     QMenu* m_undoMenu = nullptr;
@@ -166,6 +188,11 @@ private:
     QAction* m_cascadeAction = nullptr;
     QAction* m_tileAction = nullptr;
     QAction* m_aboutAction = nullptr;
+    // Editing commands in the menus, by command identifier.
+    std::vector<std::pair<int, QAction*>> m_commandActions;
+    FindDialog* m_findDialog = nullptr; // children of the frame, kept once made
+    ReplaceDialog* m_replaceDialog = nullptr;
+    FindToolbarBox* m_findBox = nullptr;
     QLabel* m_caretPane = nullptr;
     QLabel* m_modePane = nullptr;
     QLabel* m_typePane = nullptr;
