@@ -136,6 +136,8 @@ private:
     void UpdateEditingCommands();
     // The dialogs follow the active window; they forget a view that is closing.
     void PointDialogsAtActiveView();
+    // The focus back to the active view when a find or replace dialog closes.
+    void ReturnToView();
     void RestoreLayout();
     void SaveLayout();
     void ApplyTabSettings();

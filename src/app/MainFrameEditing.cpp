@@ -155,8 +155,10 @@ bool CMainFrame::RunEditCommand(int id) {
 }
 
 void CMainFrame::ShowFindDialog(CTextView& view) {
-    if (!m_findDialog)
+    if (!m_findDialog) {
         m_findDialog = new FindDialog(&view, this);
+        connect(m_findDialog, &QDialog::finished, this, &CMainFrame::ReturnToView);
+    }
     m_findDialog->SetView(&view);
     m_findDialog->Prepare(FindSeed(view));
     m_findDialog->show();
@@ -165,13 +167,22 @@ void CMainFrame::ShowFindDialog(CTextView& view) {
 }
 
 void CMainFrame::ShowReplaceDialog(CTextView& view) {
-    if (!m_replaceDialog)
+    if (!m_replaceDialog) {
         m_replaceDialog = new ReplaceDialog(&view, this);
+        connect(m_replaceDialog, &QDialog::finished, this, &CMainFrame::ReturnToView);
+    }
     m_replaceDialog->SetView(&view);
     m_replaceDialog->Prepare(FindSeed(view));
     m_replaceDialog->show();
     m_replaceDialog->raise();
     m_replaceDialog->activateWindow();
+}
+
+void CMainFrame::ReturnToView() {
+    // Typing goes on where it stopped once a dialog is closed, window manager or not.
+    activateWindow();
+    if (CChildFrame* child = ActiveChild())
+        child->View()->setFocus();
 }
 
 void CMainFrame::PointDialogsAtActiveView() {

@@ -134,6 +134,7 @@ TEST_F(EditingWiringTest, KeysTypeUndoCopyPasteAndFindInTheDocumentWindow) {
     EXPECT_EQ(dialog->View(), w->Model());
     EXPECT_EQ(dialog->FindBox()->currentText(), "main");
     dialog->close();
+    EXPECT_TRUE(w->hasFocus()) << "typing goes on in the view";
 
     // A second window on the document takes keys as well; closing it leaves the dialog on the
     // window that remains.
