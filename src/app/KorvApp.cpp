@@ -30,6 +30,7 @@
 #include "view/Clipboard.h"
 #include "view/CommandHost.h"
 #include "view/FindCommands.h"
+#include "view/FindSettings.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -216,8 +217,9 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
                       "kept:\n%s",
                       AppRegistryError().c_str()),
             PromptIcon::Warning);
-    // 8. Preferences.
+    // 8. Preferences, and the find settings with their histories.
     Prefs().Load(kPreferencesKey);
+    AppFindSettings().Load();
     // 9. Single instance.
     std::vector<std::string> running =
         m_runtimeFolder.empty() ? std::vector<std::string>() : FindRunningEditors(m_runtimeFolder);
@@ -373,8 +375,10 @@ int CKorvApp::ExitInstance(int loopResult) {
         m_recentProjects->Write();
         m_recentProjects.reset();
     }
-    // The macro manager, the automation server, the find settings and the FTP objects shut down
-    // here as their parts arrive.
+    if (!AppFindSettings().Save())
+        Trace("The find settings could not be written\n");
+    // The macro manager, the automation server and the FTP objects shut down here as their parts
+    // arrive.
     m_setupLock.Release();
     return loopResult;
 }
