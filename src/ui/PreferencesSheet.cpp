@@ -233,10 +233,10 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
     PreferenceValues& values = m_work.EditValues();
-    for (const PageSpec& spec : PageSpecs()) {
-        if (title != spec.title)
+    for (const PageSpec& layout : PageSpecs()) {
+        if (title != layout.title)
             continue;
-        for (const ControlSpec& control : spec.controls) {
+        for (const ControlSpec& control : layout.controls) {
             const PreferenceField* field = FindField(control.name);
             if (!field)
                 continue;
