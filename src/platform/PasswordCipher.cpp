@@ -1,24 +1,12 @@
 #include "platform/PasswordCipher.h"
 
+#include "platform/Format.h"
 #include "platform/RandomBytes.h"
 
 #include <cstdint>
 #include <utility>
 
 namespace korv {
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string PasswordCipher::Rc4(const std::string& salt, const char* data, size_t size) const {
     std::string key = m_key + salt;
@@ -84,10 +72,10 @@ std::string PasswordCipher::FromHex(const std::string& hex) {
     std::string out;
     out.reserve(hex.size() / 2 + 1);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        int high = HexDigit(hex[i]);
+        int high = HexValue(hex[i]);
         int value = 0;
         if (high >= 0) {
-            int low = i + 1 < hex.size() ? HexDigit(hex[i + 1]) : -1;
+            int low = i + 1 < hex.size() ? HexValue(hex[i + 1]) : -1;
             value = low >= 0 ? high * 16 + low : high;
         }
         out += static_cast<char>(value);

@@ -160,16 +160,6 @@ std::string Trim(const std::string& text) {
     return text.substr(start, end - start);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool StartsWithNoCase(const std::string& text, size_t pos, const char* prefix) {
     size_t length = std::strlen(prefix);
     return text.size() - pos >= length && strncasecmp(text.c_str() + pos, prefix, length) == 0;

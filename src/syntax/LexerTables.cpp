@@ -1,10 +1,8 @@
 #include "syntax/LexerTables.h"
+#include "syntax/RegexLimits.h"
 
 #include "syntax/CLanguage.h"
 #include "syntax/TextCase.h"
-
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 
 #include <algorithm>
 #include <memory>
@@ -119,17 +117,6 @@ uint32_t PcreFlags(unsigned options) {
     return flags;
 }
 
-pcre2_match_context* NumberMatchContext() {
-    static pcre2_match_context* context = [] {
-        pcre2_match_context* made = pcre2_match_context_create(nullptr);
-        pcre2_set_match_limit(made, RegexPattern::kMatchLimit);
-        pcre2_set_depth_limit(made, RegexPattern::kDepthLimit);
-        pcre2_set_heap_limit(made, 64 * 1024); // KiB
-        return made;
-    }();
-    return context;
-}
-
 } // namespace
 
 // The number patterns joined into one alternation, compiled (and JIT-compiled) once.
@@ -187,8 +174,8 @@ struct LexerTables::NumberMatcher {
             return -2;
         static const char kNothing[] = "";
         const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data() ? text.data() : kNothing);
-        int rc = jit ? pcre2_jit_match(code, subject, text.size(), 0, 0, data, NumberMatchContext())
-                     : pcre2_match(code, subject, text.size(), 0, 0, data, NumberMatchContext());
+        int rc = jit ? pcre2_jit_match(code, subject, text.size(), 0, 0, data, LimitedMatchContext())
+                     : pcre2_match(code, subject, text.size(), 0, 0, data, LimitedMatchContext());
         if (rc == PCRE2_ERROR_NOMATCH)
             return -1;
         if (rc < 0)

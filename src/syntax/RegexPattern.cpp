@@ -1,7 +1,5 @@
 #include "syntax/RegexPattern.h"
-
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "syntax/RegexLimits.h"
 
 namespace korv {
 
@@ -12,18 +10,6 @@ struct RegexPattern::Code {
 };
 
 namespace {
-
-// Shared, read-only during matching: the limits that stop a runaway pattern.
-pcre2_match_context* MatchContext() {
-    static pcre2_match_context* context = [] {
-        pcre2_match_context* made = pcre2_match_context_create(nullptr);
-        pcre2_set_match_limit(made, RegexPattern::kMatchLimit);
-        pcre2_set_depth_limit(made, RegexPattern::kDepthLimit);
-        pcre2_set_heap_limit(made, 64 * 1024); // KiB
-        return made;
-    }();
-    return context;
-}
 
 pcre2_compile_context* CompileContext() {
     static pcre2_compile_context* context = [] {
@@ -97,7 +83,7 @@ bool RegexPattern::Run(std::string_view subject, size_t offset, bool anchored, R
     // A pattern compiled anchored needs no match-time option, which keeps it on the JIT path.
     uint32_t flags = anchored && !(m_options & RegexAnchored) ? PCRE2_ANCHORED : 0;
     int rc = pcre2_match(m_code->code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), offset, flags,
-                         data.Get(), MatchContext());
+                         data.Get(), LimitedMatchContext());
     if (rc < 0)
         return false; // no match, or a limit was reached
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.Get());
@@ -118,6 +104,17 @@ bool RegexPattern::Run(std::string_view subject, size_t offset, bool anchored, R
             match->groups.emplace_back(subject.substr(from, to - from));
     }
     return true;
+}
+
+pcre2_match_context* LimitedMatchContext() {
+    static pcre2_match_context* context = [] {
+        pcre2_match_context* made = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(made, RegexPattern::kMatchLimit);
+        pcre2_set_depth_limit(made, RegexPattern::kDepthLimit);
+        pcre2_set_heap_limit(made, 64 * 1024); // KiB
+        return made;
+    }();
+    return context;
 }
 
 } // namespace korv

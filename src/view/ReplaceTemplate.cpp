@@ -1,5 +1,7 @@
 #include "view/ReplaceTemplate.h"
 
+#include "platform/Format.h"
+
 namespace korv {
 
 namespace {
@@ -22,16 +24,6 @@ char Upper(char c) {
 char Lower(char c) {
     return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::string ExpandReplaceTemplate(std::string_view text, const std::vector<std::string>& groups) {
