@@ -1,0 +1,236 @@
+// The find and replace dialogs driven through their own controls on a document and a view of the
+// test's own, with find settings of the test's own: what each button selects, changes and reports.
+#include "ui/FindDialog.h"
+#include "ui/ReplaceDialog.h"
+#include "view/CommandFixture.h"
+#include "view/FindCommands.h"
+#include "view/FindFromCursor.h"
+#include "view/FindSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace korv {
+namespace {
+
+using test::CommandFixture;
+
+class SearchDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The searches record their outcome in the program's settings: keep them as they were.
+        m_saved = AppFindSettings();
+        InstallFindAndReplace();
+    }
+    void TearDown() override { AppFindSettings() = m_saved; }
+
+    FindSettings m_settings;
+    FindSettings m_saved;
+};
+
+TEST_F(SearchDialogsTest, FindSelectsTheNextMatchEitherWay) {
+    CommandFixture f("|one two\none three one");
+    FindDialog dialog(&f.View(), nullptr, &m_settings);
+    dialog.Prepare("one");
+    ASSERT_TRUE(dialog.FindButton()->isEnabled());
+    // Down from the cursor: the match at the cursor, then the next one.
+    dialog.Down()->setChecked(true);
+    EXPECT_EQ(dialog.OnFind(), kFound);
+    EXPECT_EQ(f.State(), "^one| two\none three one");
+    EXPECT_EQ(dialog.OnFind(), kFound);
+    EXPECT_EQ(f.State(), "one two\n^one| three one");
+    EXPECT_EQ(dialog.StatusText(), "");
+    // Up: the match before the selection, not the one selected.
+    dialog.Up()->setChecked(true);
+    EXPECT_EQ(dialog.OnFind(), kFound);
+    EXPECT_EQ(f.State(), "^one| two\none three one");
+    EXPECT_EQ(dialog.OnFind(), kFoundAfterWrap);
+    EXPECT_EQ(f.State(), "one two\none three ^one|");
+    EXPECT_FALSE(dialog.StatusText().isEmpty());
+    // The choices went into the dialog's own settings, the text into their history.
+    EXPECT_FALSE(m_settings.down);
+    EXPECT_EQ(m_settings.findTexts, std::vector<std::string>{"one"});
+}
+
+TEST_F(SearchDialogsTest, FindOptionsAndMissingText) {
+    CommandFixture f("|Word words word");
+    FindDialog dialog(&f.View(), nullptr, &m_settings);
+    dialog.Prepare("word");
+    dialog.Down()->setChecked(true);
+    dialog.MatchCase()->setChecked(true);
+    dialog.WholeWords()->setChecked(true);
+    EXPECT_EQ(dialog.OnFind(), kFound);
+    EXPECT_EQ(f.State(), "Word words ^word|");
+    EXPECT_FALSE(m_settings.ignoreCase);
+    EXPECT_TRUE(m_settings.wholeWord);
+
+    dialog.FindBox()->setEditText("w[aeiou]rds?");
+    dialog.Regex()->setChecked(true);
+    dialog.WholeWords()->setChecked(false);
+    EXPECT_EQ(dialog.OnFind(), kFoundAfterWrap);
+    EXPECT_EQ(f.State(), "Word ^words| word");
+
+    // A miss leaves the selection and says what was not found; so does a broken pattern.
+    dialog.Regex()->setChecked(false);
+    dialog.FindBox()->setEditText("absent");
+    EXPECT_EQ(dialog.OnFind(), kNotFound);
+    EXPECT_EQ(dialog.StatusText(), "Cannot find \"absent\"");
+    EXPECT_EQ(f.State(), "Word ^words| word");
+    dialog.Regex()->setChecked(true);
+    dialog.FindBox()->setEditText("a(");
+    EXPECT_EQ(dialog.OnFind(), kNotFound);
+    EXPECT_EQ(dialog.StatusText(), "Cannot find \"a(\"");
+    // A later search replaces the message: with the wrap text, then with nothing.
+    dialog.Regex()->setChecked(false);
+    dialog.FindBox()->setEditText("Word");
+    EXPECT_EQ(dialog.OnFind(), kFoundAfterWrap);
+    EXPECT_EQ(f.State(), "^Word| words word");
+    EXPECT_EQ(dialog.StatusText(), "Wrapped the bottom of file");
+    dialog.MatchCase()->setChecked(false);
+    EXPECT_EQ(dialog.OnFind(), kFound);
+    EXPECT_EQ(f.State(), "Word ^word|s word");
+    EXPECT_EQ(dialog.StatusText(), "");
+}
+
+TEST_F(SearchDialogsTest, FindMarkAllCountsAndPaints) {
+    CommandFixture f("a cat\ncatcat\n|");
+    FindDialog dialog(&f.View(), nullptr, &m_settings);
+    dialog.Prepare("CAT");
+    dialog.MatchCase()->setChecked(false);
+    EXPECT_EQ(dialog.OnMarkAll(), 3);
+    EXPECT_EQ(f.View().FoundRanges().size(), 3u);
+    EXPECT_EQ(dialog.StatusText(), "");
+    dialog.MatchCase()->setChecked(true);
+    EXPECT_EQ(dialog.OnMarkAll(), 0);
+    EXPECT_TRUE(f.View().FoundRanges().empty());
+    EXPECT_EQ(dialog.StatusText(), "Cannot find \"CAT\"");
+}
+
+TEST_F(SearchDialogsTest, WithoutAViewOrTextTheButtonsDoNothing) {
+    CommandFixture f("|abc");
+    FindDialog find(&f.View(), nullptr, &m_settings);
+    ReplaceDialog replace(&f.View(), nullptr, &m_settings);
+    find.Prepare("");
+    replace.Prepare("");
+    EXPECT_FALSE(find.FindButton()->isEnabled());
+    EXPECT_FALSE(replace.ReplaceAllButton()->isEnabled());
+    find.FindBox()->setEditText("b");
+    replace.FindBox()->setEditText("b");
+    EXPECT_TRUE(find.MarkAllButton()->isEnabled());
+    EXPECT_TRUE(replace.ReplaceButton()->isEnabled());
+    // The view is closing: nothing is searched, nothing is touched.
+    find.SetView(nullptr);
+    replace.SetView(nullptr);
+    EXPECT_EQ(find.View(), nullptr);
+    EXPECT_FALSE(find.FindButton()->isEnabled());
+    EXPECT_FALSE(replace.FindButton()->isEnabled());
+    EXPECT_EQ(find.OnFind(), kNotFound);
+    EXPECT_EQ(find.OnMarkAll(), 0);
+    replace.OnReplaceAll();
+    EXPECT_EQ(f.State(), "|abc");
+}
+
+TEST_F(SearchDialogsTest, PrepareTakesTheSettingsAndTheSeed) {
+    m_settings.ignoreCase = false;
+    m_settings.regex = true;
+    m_settings.down = false;
+    m_settings.keepCase = true;
+    m_settings.findTexts = {"older", "oldest"};
+    m_settings.replaceTexts = {"with"};
+    CommandFixture f("|abc");
+    FindDialog find(&f.View(), nullptr, &m_settings);
+    find.Prepare("");
+    EXPECT_EQ(find.FindBox()->currentText(), "older");
+    EXPECT_EQ(find.FindBox()->count(), 2);
+    EXPECT_TRUE(find.MatchCase()->isChecked());
+    EXPECT_TRUE(find.Regex()->isChecked());
+    EXPECT_TRUE(find.Up()->isChecked());
+    find.Prepare("seed");
+    EXPECT_EQ(find.FindBox()->currentText(), "seed");
+
+    ReplaceDialog replace(&f.View(), nullptr, &m_settings);
+    replace.Prepare("");
+    EXPECT_EQ(replace.ReplaceBox()->currentText(), "with");
+    EXPECT_TRUE(replace.KeepCase()->isChecked());
+    // Keep case applies to plain replacements only.
+    EXPECT_FALSE(replace.KeepCase()->isEnabled());
+    replace.Regex()->setChecked(false);
+    EXPECT_TRUE(replace.KeepCase()->isEnabled());
+}
+
+TEST_F(SearchDialogsTest, ReplaceOneThenTheNext) {
+    CommandFixture f("|foo foo\nfoo");
+    ReplaceDialog dialog(&f.View(), nullptr, &m_settings);
+    dialog.Prepare("foo");
+    dialog.ReplaceBox()->setEditText("bar");
+    dialog.Down()->setChecked(true);
+    // Nothing selected yet: the first press finds the match.
+    dialog.OnReplace();
+    EXPECT_EQ(f.State(), "^foo| foo\nfoo");
+    dialog.OnReplace();
+    EXPECT_EQ(f.State(), "bar ^foo|\nfoo");
+    EXPECT_EQ(dialog.StatusText(), "");
+    dialog.OnReplace();
+    dialog.OnReplace();
+    EXPECT_EQ(f.State(), "bar bar\nbar|");
+    EXPECT_EQ(dialog.StatusText(), "No more \"foo\"");
+    EXPECT_EQ(m_settings.replaceTexts, std::vector<std::string>{"bar"});
+    // Find alone selects without replacing.
+    dialog.FindBox()->setEditText("bar");
+    EXPECT_EQ(dialog.OnFind(), kFoundAfterWrap);
+    EXPECT_EQ(f.State(), "^bar| bar\nbar");
+    dialog.FindBox()->setEditText("zzz");
+    EXPECT_EQ(dialog.OnFind(), kNotFound);
+    EXPECT_EQ(dialog.StatusText(), "Cannot find \"zzz\"");
+}
+
+TEST_F(SearchDialogsTest, ReplaceAllInTheFileIsOneUndoStep) {
+    CommandFixture f("|foo Foo\nFOO foo\nfood");
+    ReplaceDialog dialog(&f.View(), nullptr, &m_settings);
+    dialog.Prepare("foo");
+    ASSERT_TRUE(dialog.EntireFile()->isChecked());
+    dialog.ReplaceBox()->setEditText("bar");
+    dialog.MatchCase()->setChecked(false);
+    dialog.KeepCase()->setChecked(true);
+    dialog.WholeWords()->setChecked(true);
+    dialog.OnReplaceAll();
+    EXPECT_EQ(f.Doc().Buffer().LineText(0), "bar Bar");
+    EXPECT_EQ(f.Doc().Buffer().LineText(1), "BAR bar");
+    EXPECT_EQ(f.Doc().Buffer().LineText(2), "food");
+    EXPECT_EQ(dialog.StatusText(), "Done! 4 replacements");
+    EXPECT_TRUE(f.Doc().Undo());
+    EXPECT_FALSE(f.Doc().GetUndoManager().CanUndo());
+    EXPECT_EQ(CommandFixture::Marked(f.Doc().Buffer(), {0, 0}, {0, 0}), "|foo Foo\nFOO foo\nfood");
+
+    dialog.FindBox()->setEditText("zzz");
+    dialog.OnReplaceAll();
+    EXPECT_EQ(dialog.StatusText(), "Could not find \"zzz\"");
+    EXPECT_FALSE(f.Doc().GetUndoManager().CanUndo());
+}
+
+TEST_F(SearchDialogsTest, ReplaceAllInAMultiLineSelection) {
+    CommandFixture f("x x\n^x x\nx| x\nx x");
+    ReplaceDialog dialog(&f.View(), nullptr, &m_settings);
+    // A selection over more than one line chooses "Selection".
+    dialog.Prepare("x");
+    ASSERT_TRUE(dialog.InSelection()->isChecked());
+    dialog.ReplaceBox()->setEditText("y");
+    dialog.OnReplaceAll();
+    EXPECT_EQ(dialog.StatusText(), "Done! 3 replacements");
+    EXPECT_EQ(f.Doc().Buffer().LineText(0), "x x");
+    EXPECT_EQ(f.Doc().Buffer().LineText(1), "y y");
+    EXPECT_EQ(f.Doc().Buffer().LineText(2), "y x");
+    EXPECT_EQ(f.Doc().Buffer().LineText(3), "x x");
+    EXPECT_TRUE(m_settings.inSelection);
+    // Within one line the dialog proposes the entire file.
+    f.View().SetSelection({0, 0}, {0, 1});
+    dialog.Prepare("x");
+    EXPECT_TRUE(dialog.EntireFile()->isChecked());
+}
+
+} // namespace
+} // namespace korv
