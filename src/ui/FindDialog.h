@@ -4,75 +4,26 @@
 // keeps one and points it at the active view.
 #pragma once
 
-#include <QDialog>
-#include <string>
-#include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
+#include "ui/SearchDialogBase.h"
 
 namespace korv {
 
-class CTextView;
-class FindSettings;
-
-class FindDialog : public QDialog {
+class FindDialog : public SearchDialogBase {
     Q_OBJECT
 public:
     // `settings` nullptr: the program's find settings. `view` may be nullptr (nothing to search).
     explicit FindDialog(CTextView* view, QWidget* parent = nullptr, FindSettings* settings = nullptr);
     ~FindDialog() override;
 
-    // The view searched by the buttons; nullptr disables them (the view is closing).
-    void SetView(CTextView* view);
-    CTextView* View() const { return m_view; }
-    // Puts the text (the selection or the word at the cursor, as the caller chooses) in the
-    // find box, with the options from the settings.
-    void Prepare(const std::string& text);
-
-    // "&Find": answers the search's result (0 not found, 1 found, 2 after a wrap).
-    int OnFind();
     // "&Mark all": the number of matches painted.
     int OnMarkAll();
 
-    QComboBox* FindBox() const { return m_find; }
-    QCheckBox* MatchCase() const { return m_matchCase; }
-    QCheckBox* WholeWords() const { return m_wholeWords; }
-    QCheckBox* Regex() const { return m_regex; }
-    QRadioButton* Up() const { return m_up; }
-    QRadioButton* Down() const { return m_down; }
-    QPushButton* FindButton() const { return m_findButton; }
     QPushButton* MarkAllButton() const { return m_markAll; }
-    // The result line: "Cannot find \"%s\"", a wrap text, or nothing.
-    QString StatusText() const;
 
 private:
-    // The dialog's choices into the settings, the text into the history; answers the mask.
-    int TakeChoices();
-    void LoadChoices();
-    void UpdateButtons();
+    void UpdateButtons() override;
 
-    CTextView* m_view;
-    FindSettings& m_settings;
-    QComboBox* m_find;
-    QCheckBox* m_matchCase;
-    QCheckBox* m_wholeWords;
-    QCheckBox* m_regex;
-    QRadioButton* m_up;
-    QRadioButton* m_down;
-    QPushButton* m_findButton;
     QPushButton* m_markAll;
-    QLabel* m_status;
 };
-
-// The text the user typed as the document's bytes: the view shows bytes through Windows-1252,
-// so a character is searched for as the byte that shows it ("?" for one that none shows).
-std::string FindTextBytes(const QString& text);
-
-// Fills an editable combo box with a history, most recent first, keeping the text being edited.
-void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history);
 
 } // namespace korv

@@ -1,0 +1,195 @@
+#include "ui/SearchDialogBase.h"
+
+#include "document/CTextDoc.h"
+#include "ui/Cp1252.h"
+#include "view/CTextView.h"
+#include "view/FindCommands.h"
+#include "view/FindFromCursor.h"
+#include "view/FindOptions.h"
+#include "view/FindSettings.h"
+#include "view/FindTexts.h"
+#include "view/ViewActions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace korv {
+
+std::string FindTextBytes(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            bytes += static_cast<char>(c.unicode());
+            continue;
+        }
+        char byte = '?';
+        for (int b = 0x80; b < 0x100; ++b) {
+            if (Cp1252Char(static_cast<unsigned char>(b)) == c) {
+                byte = static_cast<char>(b);
+                break;
+            }
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
+
+void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history) {
+    const QString current = box->currentText();
+    box->blockSignals(true);
+    box->clear();
+    for (const std::string& entry : history)
+        box->addItem(FromCp1252(entry));
+    box->setEditText(current);
+    box->blockSignals(false);
+}
+
+SearchDialogBase::SearchDialogBase(const char* title, CTextView* view, QWidget* parent,
+                                   FindSettings* settings)
+    : QDialog(parent), m_view(view), m_settings(settings ? *settings : AppFindSettings()) {
+    setWindowTitle(title);
+    setModal(false);
+
+    m_findLabel = MakeHistoryBox("Fi&nd what", m_find);
+
+    m_matchCase = new QCheckBox("Match &case", this);
+    m_wholeWords = new QCheckBox("&Whole words", this);
+    m_regex = new QCheckBox("Regular e&xpression", this);
+    m_options = new QVBoxLayout;
+    m_options->addWidget(m_matchCase);
+    m_options->addWidget(m_wholeWords);
+    m_options->addWidget(m_regex);
+
+    m_direction = new QGroupBox("Direction", this);
+    m_up = new QRadioButton("&Up", m_direction);
+    m_down = new QRadioButton("&Down", m_direction);
+    auto* directionLayout = new QHBoxLayout(m_direction);
+    directionLayout->addWidget(m_up);
+    directionLayout->addWidget(m_down);
+
+    m_findButton = new QPushButton("&Find", this);
+    m_findButton->setDefault(true);
+    m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
+
+    connect(m_findButton, &QPushButton::clicked, this, [this] { OnFind(); });
+    connect(m_find, &QComboBox::editTextChanged, this, [this] { UpdateButtons(); });
+}
+
+SearchDialogBase::~SearchDialogBase() = default;
+
+QLabel* SearchDialogBase::MakeHistoryBox(const char* label, QComboBox*& box) {
+    box = new QComboBox(this);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(30);
+    auto* text = new QLabel(label, this);
+    text->setBuddy(box);
+    return text;
+}
+
+void SearchDialogBase::Arrange(QGridLayout* grid, QVBoxLayout* buttons) {
+    auto* close = new QPushButton("Close", this);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(close);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(grid, 1);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_status);
+}
+
+void SearchDialogBase::SetView(CTextView* view) {
+    m_view = view;
+    UpdateButtons();
+}
+
+void SearchDialogBase::Prepare(const std::string& text) {
+    LoadChoices();
+    if (!text.empty())
+        m_find->setEditText(FromCp1252(text));
+    m_find->lineEdit()->selectAll();
+    m_find->setFocus();
+    m_status->clear();
+}
+
+void SearchDialogBase::LoadChoices() {
+    FillHistoryBox(m_find, m_settings.findTexts);
+    if (m_find->currentText().isEmpty() && !m_settings.findTexts.empty())
+        m_find->setEditText(FromCp1252(m_settings.findTexts.front()));
+    m_matchCase->setChecked(!m_settings.ignoreCase);
+    m_wholeWords->setChecked(m_settings.wholeWord);
+    m_regex->setChecked(m_settings.regex);
+    m_down->setChecked(m_settings.down);
+    m_up->setChecked(!m_settings.down);
+}
+
+bool SearchDialogBase::Ready() const {
+    return m_view && !m_find->currentText().isEmpty();
+}
+
+void SearchDialogBase::UpdateButtons() {
+    m_findButton->setEnabled(Ready());
+}
+
+int SearchDialogBase::TakeChoices() {
+    m_settings.ignoreCase = !m_matchCase->isChecked();
+    m_settings.wholeWord = m_wholeWords->isChecked();
+    m_settings.regex = m_regex->isChecked();
+    m_settings.down = m_down->isChecked();
+    FindSettings::AddToHistory(m_settings.findTexts, FindBytes());
+    FillHistoryBox(m_find, m_settings.findTexts);
+    return m_settings.Mask();
+}
+
+int SearchDialogBase::SearchMask() {
+    return TakeChoices() & ~kFindInSelection;
+}
+
+std::string SearchDialogBase::FindBytes() const {
+    return FindTextBytes(m_find->currentText());
+}
+
+void SearchDialogBase::SetStatus(const std::string& bytes) {
+    m_status->setText(FromCp1252(bytes));
+}
+
+void SearchDialogBase::ClearStatus() {
+    m_status->clear();
+}
+
+int SearchDialogBase::OnFind() {
+    if (!m_view)
+        return kNotFound;
+    const std::string text = FindBytes();
+    const int mask = SearchMask();
+    int result = kNotFound;
+    // Through the FindText command, so that a macro being recorded repeats it.
+    auto action = std::make_unique<FindTextAction>(text, mask, &result);
+    action->SetTargetView(m_view);
+    m_view->Document().Execute(std::move(action));
+    if (result == kNotFound)
+        SetStatus(CannotFindText(text));
+    else if (result == kFoundAfterWrap)
+        SetStatus(WrapText(mask & kFindDown));
+    else
+        ClearStatus();
+    return result;
+}
+
+QString SearchDialogBase::StatusText() const {
+    return m_status->text();
+}
+
+} // namespace korv
