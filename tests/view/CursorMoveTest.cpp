@@ -23,6 +23,11 @@ struct MoveCase {
     const char* after;
 };
 
+// Readable case names in test listings (by default the record's bytes are printed).
+void PrintTo(const MoveCase& c, std::ostream* out) {
+    *out << "command " << c.command << " on " << ::testing::PrintToString(std::string(c.before));
+}
+
 class CursorTableTest : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(CursorTableTest, Moves) {

@@ -31,6 +31,11 @@ struct EditCase {
     char typed = 0;
 };
 
+// Readable case names in test listings (by default the record's bytes are printed).
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << "command " << c.command << " on " << ::testing::PrintToString(std::string(c.before));
+}
+
 class EditTableTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditTableTest, Edits) {
@@ -231,7 +236,8 @@ TEST(AlignTest, JustifySpreadsTheExtraSpacesAndLeavesTheLastLineLeft) {
     EXPECT_EQ(AlignWords(Words("aa bb cc dd ee ff gg hh xyz"), kCmdAlignJustify, 0, 26, 4, true).front(),
               "aa  bb cc dd  ee ff  gg hh");
     // Two extra over three gaps: step 3 / 3 = 1 from gap 1.
-    EXPECT_EQ(AlignWords(Words("aa bb cc dd xyz"), kCmdAlignJustify, 0, 13, 4, true).front(), "aa bb  cc  dd");
+    EXPECT_EQ(AlignWords(Words("aa bb cc dd xyz"), kCmdAlignJustify, 0, 13, 4, true).front(),
+              "aa bb  cc  dd");
 }
 
 TEST(AlignTest, CommandWorksOnTheParagraphOrTheSelectedLines) {
