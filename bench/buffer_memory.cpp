@@ -3,6 +3,7 @@
 // memory (now and at its peak) against the size of the file.
 //
 //     bench_buffer_memory FILE
+#include "BenchSupport.h"
 #include "document/LineBuffer.h"
 #include "document/LineEnd.h"
 #include "platform/Format.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-// A "VmRSS:"-style field of /proc/self/status, in bytes.
-long long StatusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0)
-            return std::stoll(line.substr(length)) * 1024;
-    }
-    return -1;
-}
+using korv::bench::StatusBytes;
 
 std::string Megabytes(long long bytes) {
     return korv::StrFormat("%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));

@@ -9,6 +9,7 @@
 // a whole process, wall time and peak resident size (wait4). Save: CTextDoc's save of the opened
 // file to a new file beside it (temporary file, flush to disk, rename), checked byte for byte;
 // throughput with and without the flush to disk (the page-cache figure).
+#include "BenchSupport.h"
 #include "document/CTextDoc.h"
 #include "document/DocumentWriter.h"
 #include "document/FileType.h"
@@ -36,26 +37,12 @@
 namespace {
 
 using korv::StrFormat;
-
-long long StatusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0)
-            return std::stoll(line.substr(length)) * 1024;
-    }
-    return -1;
-}
+using korv::bench::Median;
+using korv::bench::SameBytes;
+using korv::bench::StatusBytes;
 
 double Mib(long long bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Environment {
@@ -72,49 +59,6 @@ struct Environment {
         languages.ReadAll(korv::SyntaxFolder());
     }
 };
-
-bool SameBytes(const std::string& a, const std::string& b) {
-    std::FILE* fa = std::fopen(a.c_str(), "rb");
-    std::FILE* fb = std::fopen(b.c_str(), "rb");
-    bool same = fa && fb;
-    std::vector<char> x(1 << 20), y(1 << 20);
-    while (same) {
-        const size_t na = std::fread(x.data(), 1, x.size(), fa);
-        const size_t nb = std::fread(y.data(), 1, y.size(), fb);
-        if (na != nb || std::memcmp(x.data(), y.data(), na) != 0)
-            same = false;
-        if (na == 0)
-            break;
-    }
-    if (fa)
-        std::fclose(fa);
-    if (fb)
-        std::fclose(fb);
-    return same;
-}
-
-// Runs a program and answers its wall time; `maxRssKb` gets its peak resident size.
-double RunProcess(const std::vector<std::string>& argv, long& maxRssKb, int& status) {
-    korv::Stopwatch watch;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    const double seconds = watch.Seconds();
-    maxRssKb = usage.ru_maxrss;
-    return seconds;
-}
 
 // The memory probe: a fresh process that opens the file once and prints its peak resident size.
 int Probe(const char* path) {
@@ -207,13 +151,11 @@ int main(int argc, char** argv) {
     long vimRssKb = 0;
     bool vimRan = true;
     for (int i = 0; i < reps && vimRan; ++i) {
-        long rss = 0;
-        int status = 0;
-        const double seconds =
-            RunProcess({"vim", "-u", "NONE", "-i", "NONE", "-n", "-es", "-c", "q!", path}, rss, status);
-        vimRan = WIFEXITED(status) && WEXITSTATUS(status) != 127;
-        vimTimes.push_back(seconds);
-        vimRssKb = std::max(vimRssKb, rss);
+        const korv::bench::ProcessRun run =
+            korv::bench::RunProcess({"vim", "-u", "NONE", "-i", "NONE", "-n", "-es", "-c", "q!", path});
+        vimRan = WIFEXITED(run.status) && WEXITSTATUS(run.status) != 127;
+        vimTimes.push_back(run.seconds);
+        vimRssKb = std::max(vimRssKb, run.maxRssKb);
     }
 
     // Save: the document written to a new file beside the sample, checked byte for byte.

@@ -12,6 +12,7 @@
 // Find: FindNext to a match a few lines below the cursor (cursor in the middle of the file), and
 // searches that find nothing (plain, ignoring case, regular expression): a whole-document
 // search, and find-from-cursor from the middle, which wraps and searches the rest.
+#include "BenchSupport.h"
 #include "document/CTextDoc.h"
 #include "document/DocumentWriter.h"
 #include "document/LineBuffer.h"
@@ -38,56 +39,19 @@ namespace {
 
 using korv::Stopwatch;
 using korv::TEXTPOS;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using korv::bench::Median;
+using korv::bench::SameBytes;
 
 double Best(const std::vector<double>& values) {
     return *std::min_element(values.begin(), values.end());
 }
 
+// A peer program's time; a failed run is reported, as its output would be wrong.
 double RunProcess(const std::vector<std::string>& argv) {
-    Stopwatch watch;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 2);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds = watch.Seconds();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
-    return seconds;
-}
-
-bool SameBytes(const std::string& a, const std::string& b) {
-    std::FILE* fa = std::fopen(a.c_str(), "rb");
-    std::FILE* fb = std::fopen(b.c_str(), "rb");
-    bool same = fa && fb;
-    std::vector<char> x(1 << 20), y(1 << 20);
-    while (same) {
-        const size_t na = std::fread(x.data(), 1, x.size(), fa);
-        const size_t nb = std::fread(y.data(), 1, y.size(), fb);
-        same = na == nb && std::memcmp(x.data(), y.data(), na) == 0;
-        if (na == 0 || na < x.size())
-            break;
-    }
-    if (fa)
-        std::fclose(fa);
-    if (fb)
-        std::fclose(fb);
-    return same;
+    const korv::bench::ProcessRun run = korv::bench::RunProcess(argv);
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0)
+        std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), run.status);
+    return run.seconds;
 }
 
 // FNV-1a over the document's text as it would be saved.
@@ -247,7 +211,8 @@ int main(int argc, char** argv) {
     std::printf("  FindNext \"%s\", %d lines below the cursor: %.1f us (found: %s)\n", word.c_str(),
                 target - 1 - middle, near, status == korv::kFound ? "yes" : "no");
     // The same text as a regular expression (the word is letters, digits and "_").
-    const std::string regex = "[" + word.substr(0, 1) + "]" + word.substr(1);
+    std::string regex = "[";
+    regex.append(word, 0, 1).append("]").append(word, 1);
     const double nearRegex = MicrosPerCall(5, 200, [&] {
         status = korv::FindInDocument(buffer, regex, cursor, korv::kFindDown | korv::kFindRegex).status;
     });

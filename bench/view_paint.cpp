@@ -1,6 +1,7 @@
 // The text view on a large file, offscreen: opening it up to its first painted screen, jumping
 // far into it (the colouring look-back), painting a full screen of coloured rows, and what an
 // edit and line wrap cost the view. See bench/README.md.
+#include "BenchSupport.h"
 #include "document/CTextDoc.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -23,15 +24,10 @@
 namespace {
 
 using korv::Stopwatch;
+using korv::bench::Median;
 
 constexpr int kRows = 60;
 constexpr int kWidth = 1000;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double Best(const std::vector<double>& values) {
     return *std::min_element(values.begin(), values.end());
