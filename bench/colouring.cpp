@@ -7,13 +7,13 @@
 // FILE is the 100 MB sample (sample-c.py OUT). The shipped syntax definitions are read from
 // beside the program (the build copies them there).
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "document/DocumentReader.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
 #include "syntax/CLanguage.h"
 #include "syntax/CLanguages.h"
-#include "syntax/ColouringEngine.h"
 #include "syntax/Lexer.h"
 #include "syntax/LexerTables.h"
 
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     }
 
     // 1. Every line coloured, runs and all, as a view or the export asks for them.
-    ColouringEngine engine(doc);
+    ColouringEngine& engine = doc.Colouring();
     ColourRunList runs;
     size_t runCount = 0;
     Timing whole = Time(repeats, [&] {

@@ -18,12 +18,12 @@
 #include "document/LineBuffer.h"
 #include "platform/Format.h"
 #include "platform/Stopwatch.h"
+#include "search/FindInDocument.h"
+#include "search/FindOptions.h"
+#include "search/ReplaceAll.h"
+#include "search/SearchRange.h"
 #include "settings/Preferences.h"
 #include "syntax/CLanguages.h"
-#include "view/FindFromCursor.h"
-#include "view/FindOptions.h"
-#include "view/ReplaceAll.h"
-#include "view/SearchRange.h"
 
 #include <algorithm>
 #include <cstdio>

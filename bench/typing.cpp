@@ -5,14 +5,14 @@
 #include "document/CTextDoc.h"
 #include "document/DocumentReader.h"
 #include "document/LineBuffer.h"
+#include "edit/CommandFactory.h"
+#include "edit/CommandIds.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
 #include "platform/Stopwatch.h"
 #include "syntax/CLanguages.h"
 #include "view/CTextView.h"
-#include "view/CommandFactory.h"
-#include "view/CommandIds.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,11 +5,11 @@
 #include "document/CTextDoc.h"
 #include "document/DocumentWriter.h"
 #include "document/LineBuffer.h"
-#include "view/FindOptions.h"
-#include "view/ReplaceAll.h"
-#include "view/SearchPattern.h"
-#include "view/SearchRange.h"
-#include "view/SearchScanner.h"
+#include "search/FindOptions.h"
+#include "search/ReplaceAll.h"
+#include "search/SearchPattern.h"
+#include "search/SearchRange.h"
+#include "search/SearchScanner.h"
 
 #include <cstdint>
 #include <cstdlib>

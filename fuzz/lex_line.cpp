@@ -5,10 +5,10 @@
 // exactly, with no two neighbours alike, and the joined number match must agree with the
 // language's own.
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "settings/ColourItem.h"
 #include "syntax/CLanguages.h"
 #include "syntax/CSyntaxReader.h"
-#include "syntax/ColouringEngine.h"
 #include "syntax/Lexer.h"
 #include "syntax/LexerTables.h"
 
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string_view line : lines)
         doc.Buffer().AppendLine(line, 0);
     doc.SetLanguage(&language);
-    korv::ColouringEngine engine(doc);
+    korv::ColouringEngine& engine = doc.Colouring();
     engine.SetSyncLines(static_cast<int>(size % 7) - 1);
     const int count = doc.Buffer().LineCount();
     for (int line = 0; line < count; ++line)

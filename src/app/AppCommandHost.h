@@ -2,7 +2,7 @@
 // opening files in editor windows and its status bar. Installed by the application at start-up.
 #pragma once
 
-#include "view/CommandHost.h"
+#include "edit/CommandHost.h"
 
 namespace korv {
 

@@ -10,6 +10,9 @@
 #include "document/DocumentQuestions.h"
 #include "document/FileHistory.h"
 #include "document/FileList.h"
+#include "edit/Clipboard.h"
+#include "edit/CommandHost.h"
+#include "edit/FindCommands.h"
 #include "platform/CrashReport.h"
 #include "platform/Format.h"
 #include "platform/LocalChannel.h"
@@ -20,6 +23,7 @@
 #include "platform/Sound.h"
 #include "platform/Stopwatch.h"
 #include "platform/Trace.h"
+#include "search/FindSettings.h"
 #include "settings/Preferences.h"
 #include "settings/RecentFileList.h"
 #include "settings/SettingsKeys.h"
@@ -27,10 +31,6 @@
 #include "ui/BatchMode.h"
 #include "ui/QtClipboard.h"
 #include "ui/SplashWindow.h"
-#include "view/Clipboard.h"
-#include "view/CommandHost.h"
-#include "view/FindCommands.h"
-#include "view/FindSettings.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -114,7 +114,6 @@ void CKorvApp::InstallInteraction(bool batch) {
 void CKorvApp::InstallEditing() {
     m_clipboard = std::make_unique<QtClipboard>();
     SetClipboard(m_clipboard.get());
-    InstallFindAndReplace();
     m_commandHost = std::make_unique<AppCommandHost>(*m_frame);
     SetCommandHost(m_commandHost.get());
 }

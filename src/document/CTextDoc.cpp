@@ -2,7 +2,6 @@
 
 #include "document/FileTimes.h"
 #include "document/LanguageLookup.h"
-#include "document/LineRecolourer.h"
 #include "platform/Paths.h"
 #include "syntax/CLanguage.h"
 
@@ -10,7 +9,8 @@
 
 namespace korv {
 
-CTextDoc::CTextDoc() : m_buffer(std::make_unique<LineBuffer>()), m_undo(*this) {}
+CTextDoc::CTextDoc()
+    : m_buffer(std::make_unique<LineBuffer>()), m_undo(*this), m_colouring(new ColouringEngine(*this)) {}
 
 CTextDoc::~CTextDoc() = default;
 
@@ -49,8 +49,7 @@ bool CTextDoc::DeleteText(TEXTPOS start, TEXTPOS end) {
 }
 
 void CTextDoc::RecolourAfterEdit(int line, bool force) {
-    if (m_recolourer)
-        m_recolourer->RecolourLineAfterEdit(*this, line, force);
+    m_colouring->RecolourLineAfterEdit(line, force);
 }
 
 // ---- Change records -----------------------------------------------------------------------------

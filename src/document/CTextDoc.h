@@ -3,6 +3,7 @@
 // numbered update hints. Reading and writing the file live in CTextDocFile.cpp.
 #pragma once
 
+#include "document/ColouringEngine.h"
 #include "document/EditAction.h"
 #include "document/LineBuffer.h"
 #include "document/TextPos.h"
@@ -23,7 +24,6 @@ class CLanguage;
 class CLanguages;
 class CPreferences;
 class LanguageLookup;
-class LineRecolourer;
 struct FileListSource;
 
 // What a document consults besides itself; nullptr members mean the program's own: Prefs(),
@@ -47,6 +47,10 @@ public:
     const LineBuffer& Buffer() const { return *m_buffer; }
     UndoManager& GetUndoManager() { return m_undo; }
     const UndoManager& GetUndoManager() const { return m_undo; }
+    // The document's colouring: one engine and one cache of line states, kept up to date by
+    // every edit, shared by the views and the export.
+    ColouringEngine& Colouring() { return *m_colouring; }
+    const ColouringEngine& Colouring() const { return *m_colouring; }
 
     // ---- The edits actions make -------------------------------------------------------------
     // Inserts at the clamped position, re-colours from the first changed line, marks the
@@ -167,7 +171,6 @@ public:
     FileListSource HistorySource() const;
 
     // ---- Collaborators (none set: nothing happens) ------------------------------------------
-    void SetRecolourer(LineRecolourer* recolourer) { m_recolourer = recolourer; }
     void SetLanguageLookup(LanguageLookup* lookup) { m_languageLookup = lookup; }
 
 private:
@@ -196,6 +199,7 @@ private:
 
     std::unique_ptr<LineBuffer> m_buffer;
     UndoManager m_undo;
+    std::unique_ptr<ColouringEngine> m_colouring;
     std::vector<DocObserver*> m_observers;
     int m_notifying = 0;
     std::vector<PendingChange> m_pending;
@@ -219,7 +223,6 @@ private:
     CFtpConnection* m_ftp = nullptr;
     // Posted work (the recovery notice) checks that the document still exists.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    LineRecolourer* m_recolourer = nullptr;
     LanguageLookup* m_languageLookup = nullptr;
 };
 

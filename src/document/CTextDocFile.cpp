@@ -65,6 +65,7 @@ CFileList& CTextDoc::FileList() const {
 
 bool CTextDoc::OnNewDocument() {
     m_buffer->Clear();
+    m_colouring->ForgetLineStates();
     m_undo.Clear();
     m_pathName.clear();
     m_fileType = kLineEndDos;
@@ -108,6 +109,7 @@ bool CTextDoc::ReadFile(const std::string& path, std::string* error, bool* keptF
     }
     if (fresh)
         m_buffer = std::move(fresh);
+    m_colouring->ForgetLineStates();
     m_undo.Clear();
     m_fileType = result.fileType;
     m_passphrase = result.decrypted ? result.passphrase : std::string();

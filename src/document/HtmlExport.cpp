@@ -1,13 +1,13 @@
 #include "document/HtmlExport.h"
 
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Trace.h"
 #include "settings/Preferences.h"
 #include "syntax/ColourRun.h"
-#include "syntax/ColouringEngine.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,9 +95,8 @@ uint32_t HtmlColour(uint32_t colourRef) {
     return ((colourRef & 0xFFu) << 16) | (colourRef & 0xFF00u) | ((colourRef >> 16) & 0xFFu);
 }
 
-bool WriteHtmlExport(CTextDoc& doc, ColouringEngine& engine, const std::string& path,
-                     const std::string& title, const ColourTable& colours, TEXTPOS start, TEXTPOS end,
-                     std::string* error) {
+bool WriteHtmlExport(CTextDoc& doc, const std::string& path, const std::string& title,
+                     const ColourTable& colours, TEXTPOS start, TEXTPOS end, std::string* error) {
     const LineBuffer& buffer = doc.Buffer();
     const int lastLine = buffer.LineCount() - 1;
     if (end.line < 0)
@@ -143,7 +142,7 @@ bool WriteHtmlExport(CTextDoc& doc, ColouringEngine& engine, const std::string& 
 
     ColourRunList runs;
     for (int line = start.line; line <= end.line; ++line) {
-        engine.ColourLine(line, &runs);
+        doc.Colouring().ColourLine(line, &runs);
         std::string_view text = buffer.LineText(line);
         const size_t from =
             line == start.line ? std::min<size_t>(static_cast<size_t>(start.col), text.size()) : 0;
@@ -175,8 +174,8 @@ bool WriteHtmlExport(CTextDoc& doc, ColouringEngine& engine, const std::string& 
     return true;
 }
 
-bool Export(CTextDoc& doc, ColouringEngine& engine, const std::string& path, const std::string& format,
-            int startLine, int startCol, int endLine, int endCol) {
+bool Export(CTextDoc& doc, const std::string& path, const std::string& format, int startLine, int startCol,
+            int endLine, int endCol) {
     const std::string name = doc.PathDisplayName();
     Trace("Exporting %s (%d,%d)...(%d,%d) as %s to %s\n", name.c_str(), startLine, startCol, endLine, endCol,
           format.c_str(), path.c_str());
@@ -195,8 +194,8 @@ bool Export(CTextDoc& doc, ColouringEngine& engine, const std::string& path, con
     for (int item = 0; item < kColourItemCount; ++item)
         colours[static_cast<size_t>(item)] = Prefs().ColourOf(item);
     std::string error;
-    if (WriteHtmlExport(doc, engine, path, title, colours, TEXTPOS{startLine, startCol},
-                        TEXTPOS{endLine, endCol}, &error))
+    if (WriteHtmlExport(doc, path, title, colours, TEXTPOS{startLine, startCol}, TEXTPOS{endLine, endCol},
+                        &error))
         return true;
     CurrentPrompter().Message(error, PromptIcon::Error);
     return false;

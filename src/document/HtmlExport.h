@@ -10,7 +10,6 @@
 namespace korv {
 
 class CTextDoc;
-class ColouringEngine;
 
 // The CSS class of a colour item: its display name without spaces ("Normaltext", "ctagsClass").
 std::string HtmlClassName(int item);
@@ -22,14 +21,13 @@ uint32_t HtmlColour(uint32_t colourRef);
 // the end of its line. `colours` are the current colour items, `title` the page's title. False
 // when the file could not be created or written, with "Couldn't create export file '%s': %s"
 // in `error`.
-bool WriteHtmlExport(CTextDoc& doc, ColouringEngine& engine, const std::string& path,
-                     const std::string& title, const ColourTable& colours, TEXTPOS start, TEXTPOS end,
-                     std::string* error);
+bool WriteHtmlExport(CTextDoc& doc, const std::string& path, const std::string& title,
+                     const ColourTable& colours, TEXTPOS start, TEXTPOS end, std::string* error);
 
 // The export as the view's command and the macro built-in run it: traces the request, refuses
 // any format but "HTML" (a trace line, nothing written), and shows the error in a message box.
 // The title is the document's file name; the colours are the preferences' current ones.
-bool Export(CTextDoc& doc, ColouringEngine& engine, const std::string& path, const std::string& format,
-            int startLine, int startCol, int endLine, int endCol);
+bool Export(CTextDoc& doc, const std::string& path, const std::string& format, int startLine, int startCol,
+            int endLine, int endCol);
 
 } // namespace korv

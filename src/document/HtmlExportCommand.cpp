@@ -1,13 +1,13 @@
 #include "document/HtmlExportCommand.h"
 
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "document/DocumentReader.h"
 #include "document/HtmlExport.h"
 #include "platform/Paths.h"
 #include "platform/Trace.h"
 #include "settings/Preferences.h"
 #include "syntax/CLanguages.h"
-#include "syntax/ColouringEngine.h"
 
 namespace korv {
 
@@ -24,14 +24,13 @@ int ExportHtmlCommand(const std::string& output, const std::string& input, std::
         message = error;
         return 1;
     }
-    ColouringEngine engine(doc);
     ColourTable colours;
     for (int item = 0; item < kColourItemCount; ++item)
         colours[static_cast<size_t>(item)] = Prefs().ColourOf(item);
     const std::string title = FileNamePart(doc.PathName().empty() ? input : doc.PathName());
     Trace("Exporting %s (%d,%d)...(%d,%d) as %s to %s\n", input.c_str(), 0, 0, -1, -1, "HTML",
           output.c_str());
-    if (!WriteHtmlExport(doc, engine, output, title, colours, TEXTPOS{0, 0}, TEXTPOS{-1, -1}, &message))
+    if (!WriteHtmlExport(doc, output, title, colours, TEXTPOS{0, 0}, TEXTPOS{-1, -1}, &message))
         return 1;
     return 0;
 }

@@ -3,11 +3,11 @@
 #include "document/CTextDoc.h"
 #include "document/LineBuffer.h"
 #include "document/LineEnd.h"
+#include "edit/PositionActions.h"
 #include "settings/Preferences.h"
 #include "ui/Cp1252.h"
 #include "ui/QtClipboard.h"
 #include "ui/TextViewWidget.h"
-#include "view/PositionActions.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,7 +1,7 @@
 #include "ui/FindDialog.h"
 
-#include "view/FindCommands.h"
-#include "view/FindTexts.h"
+#include "edit/FindCommands.h"
+#include "search/FindTexts.h"
 
 #include <QComboBox>
 #include <QGridLayout>

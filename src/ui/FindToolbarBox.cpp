@@ -1,15 +1,15 @@
 #include "ui/FindToolbarBox.h"
 
 #include "document/CTextDoc.h"
+#include "edit/ViewActions.h"
 #include "platform/Prompter.h"
+#include "search/FindInDocument.h"
+#include "search/FindOptions.h"
+#include "search/FindSettings.h"
+#include "search/FindTexts.h"
 #include "ui/Cp1252.h"
 #include "ui/FindDialog.h"
 #include "view/CTextView.h"
-#include "view/FindFromCursor.h"
-#include "view/FindOptions.h"
-#include "view/FindSettings.h"
-#include "view/FindTexts.h"
-#include "view/ViewActions.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

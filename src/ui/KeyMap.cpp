@@ -1,11 +1,11 @@
 #include "ui/KeyMap.h"
 
+#include "edit/CommandFactory.h"
+#include "edit/CommandIds.h"
+#include "edit/KeyBindings.h"
 #include "ui/QtClipboard.h"
 #include "ui/TextViewWidget.h"
-#include "view/CommandFactory.h"
-#include "view/CommandIds.h"
 #include "view/EditState.h"
-#include "view/KeyBindings.h"
 
 #include <QKeyEvent>
 
@@ -115,11 +115,6 @@ int QuotedByte(const QKeyEvent& event) {
 
 EditorKeyFilter::EditorKeyFilter(CTextViewWidget* widget) : QObject(widget), m_widget(widget) {}
 
-EditorKeyFilter::~EditorKeyFilter() {
-    // The widget (and its view) may be half gone: only the address is used.
-    ForgetEditState(m_view);
-}
-
 namespace {
 
 bool IsModifierKey(int key) {
@@ -133,11 +128,7 @@ bool EditorKeyFilter::HandleKey(QKeyEvent& event) {
     CTextView* view = m_widget->Model();
     if (!view || IsModifierKey(event.key()))
         return false;
-    if (m_view != view) {
-        ForgetEditState(m_view);
-        m_view = view;
-    }
-    ViewEditState& state = EditStateOf(*view);
+    ViewEditState& state = view->EditState();
     if (state.quoteNextKey) {
         const int byte = QuotedByte(event);
         if (byte < 0)
@@ -183,7 +174,7 @@ bool EditorKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         CTextView* view = m_widget->Model();
         int key = 0;
         int modifiers = 0;
-        if (view && (EditStateOf(*view).quoteNextKey ||
+        if (view && (view->EditState().quoteNextKey ||
                      (TranslateKey(*keyEvent, &key, &modifiers) && CommandForKey(key, modifiers)))) {
             event->accept();
             return true;

@@ -21,14 +21,11 @@ int QuotedByte(const QKeyEvent& event);
 class EditorKeyFilter : public QObject {
 public:
     explicit EditorKeyFilter(CTextViewWidget* widget);
-    ~EditorKeyFilter() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool HandleKey(QKeyEvent& event);
     CTextViewWidget* m_widget;
-    // The views this filter ran commands in (their editing state is forgotten with it).
-    const void* m_view = nullptr;
 };
 
 // Owned by the widget.

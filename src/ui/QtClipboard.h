@@ -3,7 +3,7 @@
 // as "?".
 #pragma once
 
-#include "view/Clipboard.h"
+#include "edit/Clipboard.h"
 
 #include <QString>
 

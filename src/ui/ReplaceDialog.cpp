@@ -1,9 +1,9 @@
 #include "ui/ReplaceDialog.h"
 
+#include "edit/FindCommands.h"
+#include "search/FindSettings.h"
 #include "ui/Cp1252.h"
 #include "view/CTextView.h"
-#include "view/FindCommands.h"
-#include "view/FindSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #include "ui/SearchDialogBase.h"
 
 #include "document/CTextDoc.h"
+#include "edit/FindCommands.h"
+#include "edit/ViewActions.h"
+#include "search/FindInDocument.h"
+#include "search/FindOptions.h"
+#include "search/FindSettings.h"
+#include "search/FindTexts.h"
 #include "ui/Cp1252.h"
 #include "view/CTextView.h"
-#include "view/FindCommands.h"
-#include "view/FindFromCursor.h"
-#include "view/FindOptions.h"
-#include "view/FindSettings.h"
-#include "view/FindTexts.h"
-#include "view/ViewActions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

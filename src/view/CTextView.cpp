@@ -1,11 +1,10 @@
 #include "view/CTextView.h"
 
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "document/LineBuffer.h"
 #include "platform/Format.h"
 #include "settings/Preferences.h"
-#include "syntax/ColouringEngine.h"
-#include "view/SharedColouring.h"
 #include "view/TabLayout.h"
 
 #include <algorithm>
@@ -13,8 +12,9 @@
 
 namespace korv {
 
-CTextView::CTextView(CTextDoc& doc, CPreferences* prefs)
-    : m_doc(doc), m_prefs(prefs ? prefs : &Prefs()), m_engine(SharedColouringEngine(doc)) {
+CTextView::CTextView(CTextDoc& doc, CPreferences* prefs) : m_doc(doc), m_prefs(prefs ? prefs : &Prefs()) {
+    m_editState.wordWrapSetting = m_prefs->WordWrap();
+    m_editState.wordWrap = m_editState.wordWrapSetting;
     ReadPreferences(true);
     m_lineCount = Buffer().LineCount();
     RememberLineLengths();
@@ -27,6 +27,10 @@ CTextView::~CTextView() {
 
 const LineBuffer& CTextView::Buffer() const {
     return m_doc.Buffer();
+}
+
+ColouringEngine& CTextView::Engine() const {
+    return m_doc.Colouring();
 }
 
 int CTextView::TabSize() const {
@@ -444,7 +448,7 @@ void CTextView::PrepareLine(int line, bool printing, DisplayLineInput& input) {
     input.lineEndKind = buffer.LineEndKind(line);
     input.lastLine = line >= buffer.LineCount() - 1;
     input.tabSize = TabSize();
-    m_engine->ColourLine(line, &m_runs);
+    Engine().ColourLine(line, &m_runs);
     input.runs = &m_runs;
     input.showInvisibles = m_showInvisibles;
     input.hasSelection = false;
@@ -581,12 +585,6 @@ TEXTPOS CTextView::FollowChange(TEXTPOS pos, const ChangeRecord& change, int old
 }
 
 void CTextView::OnTextChanged(const ChangeRecord& change) {
-    // Another engine made for the document for a while (an export) detaches ours when it goes:
-    // take the document back and bring the colouring up to date with this change ourselves. When
-    // the document already did, this re-lexes one line and finds nothing new.
-    m_doc.SetRecolourer(m_engine.get());
-    m_engine->RecolourLineAfterEdit(m_doc, std::min(change.start.line, change.range.start.line),
-                                    change.multiLine);
     const LineBuffer& buffer = Buffer();
     const int lineCount = buffer.LineCount();
     const bool linesMoved = lineCount != m_lineCount || change.multiLine;
@@ -620,7 +618,7 @@ void CTextView::OnTextChanged(const ChangeRecord& change) {
 
     // Rows below the change need painting when they moved, or when the change altered the
     // colouring state carried into the next line (the engine then forgot the lines below).
-    const bool carried = last + 1 < lineCount && !m_engine->Cache().Find(last + 1);
+    const bool carried = last + 1 < lineCount && !Engine().Cache().Find(last + 1);
     if (m_host) {
         if (rowsMoved || carried)
             m_host->InvalidateRows(RowOfLine(first), INT_MAX);
@@ -646,8 +644,6 @@ void CTextView::OnUpdate(CTextDoc& doc, const ViewUpdate& update) {
         }
         break;
     case kHintReloaded:
-        // A new buffer: nothing known about its lines carries over.
-        m_engine->RecolourLineAfterEdit(m_doc, -1, true);
         m_found.clear();
         m_foundMaxSpan = 0;
         m_lineCount = Buffer().LineCount();

@@ -10,6 +10,7 @@
 #include "view/DisplayCell.h"
 #include "view/DisplayLineBuilder.h"
 #include "view/DisplayOptions.h"
+#include "view/EditState.h"
 #include "view/WrapMap.h"
 
 #include <array>
@@ -62,8 +63,11 @@ public:
     CTextDoc& Document() const { return m_doc; }
     const LineBuffer& Buffer() const;
     CPreferences& Preferences() const { return *m_prefs; }
-    ColouringEngine& Engine() const { return *m_engine; }
+    ColouringEngine& Engine() const;
     void SetHost(TextViewHost* host) { m_host = host; }
+    // What the editing commands remember for this view between commands.
+    ViewEditState& EditState() { return m_editState; }
+    const ViewEditState& EditState() const { return m_editState; }
     int TabSize() const;
 
     // ---- Caret and selection ----------------------------------------------------------------
@@ -196,8 +200,8 @@ private:
 
     CTextDoc& m_doc;
     CPreferences* m_prefs;
-    std::shared_ptr<ColouringEngine> m_engine;
     TextViewHost* m_host = nullptr;
+    ViewEditState m_editState;
 
     TEXTPOS m_anchor;
     TEXTPOS m_cursor;

@@ -5,62 +5,25 @@
 #include "view/CTextView.h"
 #include "view/TabLayout.h"
 
-#include <unordered_map>
-
 namespace korv {
 
-namespace {
-
-struct Entry {
-    const CTextDoc* doc = nullptr;
-    ViewEditState state;
-};
-
-std::unordered_map<const CTextView*, Entry>& Table() {
-    static std::unordered_map<const CTextView*, Entry> table;
-    return table;
-}
-
-} // namespace
-
-ViewEditState& EditStateOf(const CTextView& view) {
-    auto [it, added] = Table().try_emplace(&view);
-    Entry& entry = it->second;
-    // A view at the address of one that went without being forgotten starts afresh.
-    if (added || entry.doc != &view.Document()) {
-        entry.doc = &view.Document();
-        entry.state = ViewEditState{};
-        entry.state.wordWrapSetting = view.Preferences().WordWrap();
-        entry.state.wordWrap = entry.state.wordWrapSetting;
-    }
-    return entry.state;
-}
-
-void ForgetEditState(const CTextView& view) {
-    ForgetEditState(static_cast<const void*>(&view));
-}
-
-void ForgetEditState(const void* view) {
-    Table().erase(static_cast<const CTextView*>(view));
-}
-
 int GoalColumn(const CTextView& view) {
-    const ViewEditState& state = EditStateOf(view);
+    const ViewEditState& state = view.EditState();
     const TEXTPOS cursor = view.Cursor();
     if (state.goalValid && state.goalCursor == cursor)
         return state.goalColumn;
     return DisplayColumn(view.Buffer().LineText(cursor.line), cursor.col, view.TabSize());
 }
 
-void KeepGoalColumn(const CTextView& view, int goal) {
-    ViewEditState& state = EditStateOf(view);
+void KeepGoalColumn(CTextView& view, int goal) {
+    ViewEditState& state = view.EditState();
     state.goalValid = true;
     state.goalColumn = goal;
     state.goalCursor = view.Cursor();
 }
 
-bool WordWrapOn(const CTextView& view) {
-    ViewEditState& state = EditStateOf(view);
+bool WordWrapOn(CTextView& view) {
+    ViewEditState& state = view.EditState();
     // Applying preferences that change the setting sets every view's flag anew.
     const bool setting = view.Preferences().WordWrap();
     if (setting != state.wordWrapSetting) {
@@ -70,9 +33,9 @@ bool WordWrapOn(const CTextView& view) {
     return state.wordWrap;
 }
 
-void SetWordWrap(const CTextView& view, bool on) {
+void SetWordWrap(CTextView& view, bool on) {
     WordWrapOn(view);
-    EditStateOf(view).wordWrap = on;
+    view.EditState().wordWrap = on;
 }
 
 } // namespace korv

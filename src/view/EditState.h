@@ -1,6 +1,6 @@
 // What the editing commands remember for each view between commands: the goal column of
-// vertical moves, the word-wrap flag and a pending "quote next key". Kept beside the view model
-// rather than in it; the window that owns a view calls ForgetEditState when the view goes.
+// vertical moves, the word-wrap flag and a pending "quote next key". Each view holds its own
+// (CTextView::EditState), so it lives and dies with the view.
 #pragma once
 
 #include "document/TextPos.h"
@@ -23,18 +23,13 @@ struct ViewEditState {
     bool quoteNextKey = false;
 };
 
-ViewEditState& EditStateOf(const CTextView& view);
-void ForgetEditState(const CTextView& view);
-// The same by address, for a view that may already be gone.
-void ForgetEditState(const void* view);
-
 // The goal column for a vertical move from the cursor where it is now.
 int GoalColumn(const CTextView& view);
 // A vertical move put the cursor at its place aiming at `goal`.
-void KeepGoalColumn(const CTextView& view, int goal);
+void KeepGoalColumn(CTextView& view, int goal);
 
 // The view's word-wrap flag: the WordWrap setting, as last applied, unless switched since.
-bool WordWrapOn(const CTextView& view);
-void SetWordWrap(const CTextView& view, bool on);
+bool WordWrapOn(CTextView& view);
+void SetWordWrap(CTextView& view, bool on);
 
 } // namespace korv

@@ -4,6 +4,7 @@
 #include "document/HtmlExportCommand.h"
 
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
@@ -11,7 +12,6 @@
 #include "settings/Preferences.h"
 #include "settings/SettingsKeys.h"
 #include "syntax/CLanguages.h"
-#include "syntax/ColouringEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ protected:
     // The page written for the range, or the error.
     std::string Page(TEXTPOS start, TEXTPOS end, const std::string& title = "t.c") {
         std::string error;
-        EXPECT_TRUE(WriteHtmlExport(m_doc, m_engine, m_out, title, m_colours, start, end, &error)) << error;
+        EXPECT_TRUE(WriteHtmlExport(m_doc, m_out, title, m_colours, start, end, &error)) << error;
         return ReadFile(m_out);
     }
     // Only the lines between <pre> and </pre>.
@@ -86,7 +86,6 @@ protected:
     ExportFolder m_folder;
     std::string m_out = m_folder.File("out.html");
     CTextDoc m_doc;
-    ColouringEngine m_engine{m_doc};
     ColourTable m_colours = [] {
         ColourTable colours;
         colours.fill(ColourItem{Rgb(0x11, 0x22, 0x33), Rgb(0xFF, 0xFF, 0xFF), 0, 0, 0});
@@ -206,24 +205,23 @@ TEST_F(HtmlExport, FailuresAreReportedAndNothingElseChanges) {
     Load({"int a;"});
     std::string error;
     const std::string missing = m_folder.File("no-such-folder/out.html");
-    EXPECT_FALSE(
-        WriteHtmlExport(m_doc, m_engine, missing, "t", m_colours, TEXTPOS{0, 0}, TEXTPOS{-1, -1}, &error));
+    EXPECT_FALSE(WriteHtmlExport(m_doc, missing, "t", m_colours, TEXTPOS{0, 0}, TEXTPOS{-1, -1}, &error));
     EXPECT_EQ(error, "Couldn't create export file '" + missing + "': No such file or directory");
     if (FileExists("/dev/full")) {
-        EXPECT_FALSE(WriteHtmlExport(m_doc, m_engine, "/dev/full", "t", m_colours, TEXTPOS{0, 0},
-                                     TEXTPOS{-1, -1}, &error));
+        EXPECT_FALSE(
+            WriteHtmlExport(m_doc, "/dev/full", "t", m_colours, TEXTPOS{0, 0}, TEXTPOS{-1, -1}, &error));
         EXPECT_EQ(error, "Couldn't create export file '/dev/full': No space left on device");
     }
 
     // The command and the macro built-in: the message box, and only "HTML" is a format.
     ScriptedPrompter prompter;
-    EXPECT_FALSE(Export(m_doc, m_engine, missing, "HTML", 0, 0, -1, -1));
+    EXPECT_FALSE(Export(m_doc, missing, "HTML", 0, 0, -1, -1));
     ASSERT_EQ(prompter.Texts().size(), 1u);
     EXPECT_EQ(prompter.Texts()[0],
               "Couldn't create export file '" + missing + "': No such file or directory");
-    EXPECT_FALSE(Export(m_doc, m_engine, m_out, "PDF", 0, 0, -1, -1));
+    EXPECT_FALSE(Export(m_doc, m_out, "PDF", 0, 0, -1, -1));
     EXPECT_FALSE(FileExists(m_out));
-    EXPECT_TRUE(Export(m_doc, m_engine, m_out, "HTML", 0, 0, -1, -1));
+    EXPECT_TRUE(Export(m_doc, m_out, "HTML", 0, 0, -1, -1));
     EXPECT_NE(ReadFile(m_out).find("<span class=\"Keyword\">int</span>"), std::string::npos);
     EXPECT_EQ(prompter.Texts().size(), 1u);
     EXPECT_EQ(m_doc.Buffer().LineText(0), "int a;");

@@ -2,9 +2,10 @@
 
 #include "document/ActionRecorder.h"
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "document/LanguageLookup.h"
-#include "document/LineRecolourer.h"
 #include "platform/Sound.h"
+#include "syntax/ColourTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -272,26 +273,20 @@ TEST(DocHints, EveryEditOfACompoundIsReportedOnce) {
     EXPECT_EQ(log.entries[1].change.range, (TEXTRANGE{{0, 2}, {0, 8}}));
 }
 
-class RecordingRecolourer : public LineRecolourer {
-public:
-    void RecolourLineAfterEdit(CTextDoc&, int line, bool force) override { calls.emplace_back(line, force); }
-    std::vector<std::pair<int, bool>> calls;
-};
-
 class FixedLookup : public LanguageLookup {
 public:
     const CLanguage* LanguageForFile(const std::string& path) override {
         asked.push_back(path);
-        return reinterpret_cast<const CLanguage*>(this);
+        return language;
     }
+    const CLanguage* language = colourtest::ShippedLanguages().FindByName("C");
     Strings asked;
 };
 
 TEST(DocHints, PreferencesAndRecolouringGoThroughTheColouringEngine) {
     CTextDoc doc;
-    RecordingRecolourer recolourer;
     FixedLookup lookup;
-    doc.SetRecolourer(&recolourer);
+    ASSERT_NE(lookup.language, nullptr);
     doc.SetLanguageLookup(&lookup);
     doc.SetPathName("/src/main.c");
     HintLog log;
@@ -301,19 +296,24 @@ TEST(DocHints, PreferencesAndRecolouringGoThroughTheColouringEngine) {
     doc.InsertText({0, 3}, "\ntwo\nthree");
     doc.DeleteText({1, 1}, {1, 2});
     doc.DeleteText({0, 2}, {2, 1});
-    EXPECT_EQ(recolourer.calls,
-              (std::vector<std::pair<int, bool>>{{0, false}, {0, true}, {1, false}, {0, true}}));
+    // Each edit re-lexed its first changed line (the line above was known each time), and the
+    // ones that joined or split lines forgot the states below.
+    const ColouringEngine& engine = doc.Colouring();
+    EXPECT_EQ(engine.LexedLines(), 4u);
+    EXPECT_EQ(engine.Cache().Find(0), (LineStateCache::Range{0, 0}));
+    EXPECT_EQ(engine.Cache().RangeCount(), 1u);
 
-    recolourer.calls.clear();
     log.entries.clear();
     doc.OnPreferencesChanged(5);
     EXPECT_EQ(doc.GetUndoManager().Capacity(), 5);
     EXPECT_EQ(lookup.asked, Strings{"/src/main.c"});
-    EXPECT_EQ(doc.Language(), reinterpret_cast<const CLanguage*>(&lookup));
+    EXPECT_EQ(doc.Language(), lookup.language);
     doc.OnPreferencesChanged(5); // a document with a language keeps it
     EXPECT_EQ(lookup.asked.size(), 1u);
     doc.RecolourAll();
-    EXPECT_EQ(recolourer.calls, (std::vector<std::pair<int, bool>>{{-1, true}, {-1, true}, {-1, true}}));
+    // Each of the three started the colouring afresh from the first line.
+    EXPECT_EQ(engine.LexedLines(), 4u + 3u);
+    EXPECT_EQ(engine.Cache().Find(0), (LineStateCache::Range{0, 0}));
     EXPECT_EQ(log.Hints(), (std::vector<int>{kHintPreferences, kHintPreferences, kHintRecolourAll}));
 
     log.entries.clear();

@@ -3,9 +3,9 @@
 // with the runs written beside it in <name>.expected (one line per line, each run after the
 // name of its colour item). KORV_WRITE_GOLDEN=1 writes the files instead, for review.
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "platform/Paths.h"
 #include "syntax/ColourTestSupport.h"
-#include "syntax/ColouringEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ std::string ColourFile(const std::string& name) {
     const CLanguage* language = colourtest::ShippedLanguages().FindByExtension(Extension(name));
     EXPECT_NE(language, nullptr) << name;
     doc.SetLanguage(language);
-    ColouringEngine engine(doc);
+    ColouringEngine& engine = doc.Colouring();
     engine.SetSyncLines(300);
     std::string out;
     ColourRunList runs;

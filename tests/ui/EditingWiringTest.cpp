@@ -10,21 +10,21 @@
 #include "document/CTextDoc.h"
 #include "document/LineBuffer.h"
 #include "document/LineEnd.h"
+#include "edit/Clipboard.h"
+#include "edit/CommandFactory.h"
+#include "edit/CommandHost.h"
+#include "edit/CommandIds.h"
+#include "edit/CommandRegistry.h"
+#include "edit/FindCommands.h"
 #include "platform/Dispatcher.h"
 #include "platform/Paths.h"
+#include "search/FindSettings.h"
 #include "settings/Preferences.h"
 #include "ui/FindDialog.h"
 #include "ui/QtClipboard.h"
 #include "ui/TextViewWidget.h"
 #include "view/CTextView.h"
-#include "view/Clipboard.h"
-#include "view/CommandFactory.h"
-#include "view/CommandHost.h"
-#include "view/CommandIds.h"
-#include "view/CommandRegistry.h"
 #include "view/EditState.h"
-#include "view/FindCommands.h"
-#include "view/FindSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,7 +43,6 @@ protected:
         Prefs() = CPreferences();
         SetMainDispatcher(&m_dispatcher);
         SetClipboard(&m_clipboard);
-        InstallFindAndReplace();
         m_frame = std::make_unique<CMainFrame>();
         m_host = std::make_unique<AppCommandHost>(*m_frame);
         SetCommandHost(m_host.get());

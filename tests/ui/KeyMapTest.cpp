@@ -5,14 +5,14 @@
 #include "document/CTextDoc.h"
 #include "document/LineBuffer.h"
 #include "document/LineEnd.h"
+#include "edit/Clipboard.h"
+#include "edit/CommandFactory.h"
+#include "edit/CommandIds.h"
+#include "edit/KeyBindings.h"
 #include "settings/Preferences.h"
 #include "ui/DragDrop.h"
 #include "ui/QtClipboard.h"
 #include "ui/TextViewWidget.h"
-#include "view/Clipboard.h"
-#include "view/CommandFactory.h"
-#include "view/CommandIds.h"
-#include "view/KeyBindings.h"
 
 #include <QApplication>
 #include <QClipboard>

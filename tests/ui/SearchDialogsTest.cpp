@@ -1,11 +1,11 @@
 // The find and replace dialogs driven through their own controls on a document and a view of the
 // test's own, with find settings of the test's own: what each button selects, changes and reports.
+#include "edit/CommandFixture.h"
+#include "edit/FindCommands.h"
+#include "search/FindInDocument.h"
+#include "search/FindSettings.h"
 #include "ui/FindDialog.h"
 #include "ui/ReplaceDialog.h"
-#include "view/CommandFixture.h"
-#include "view/FindCommands.h"
-#include "view/FindFromCursor.h"
-#include "view/FindSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         // The searches record their outcome in the program's settings: keep them as they were.
         m_saved = AppFindSettings();
-        InstallFindAndReplace();
     }
     void TearDown() override { AppFindSettings() = m_saved; }
 

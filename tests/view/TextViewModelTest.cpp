@@ -2,12 +2,12 @@
 // colours from the engine), metrics, the wrap map under edits, the viewport, mouse selection,
 // views kept in step, what is repainted after a change, and the check for changes on disk.
 #include "document/CTextDoc.h"
+#include "document/ColouringEngine.h"
 #include "document/LineEnd.h"
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
 #include "syntax/CLanguages.h"
 #include "syntax/CSyntaxReader.h"
-#include "syntax/ColouringEngine.h"
 #include "view/CTextView.h"
 
 #include <gtest/gtest.h>
@@ -391,7 +391,7 @@ TEST_F(ViewTest, RepaintsOnlyWhatChanged) {
     EXPECT_EQ(host.all, 1);
 }
 
-TEST_F(ViewTest, ColouringSurvivesAnotherEngineOnTheDocument) {
+TEST_F(ViewTest, ViewsOfOneDocumentShareItsColouring) {
     CLanguages languages;
     CSyntaxReader reader(languages);
     reader.SetDiskReading(false);
@@ -402,9 +402,13 @@ TEST_F(ViewTest, ColouringSurvivesAnotherEngineOnTheDocument) {
     Fill(m_doc, {"int", "int"});
     CTextView view(m_doc, &m_prefs);
     EXPECT_EQ(Items(view.BuildDisplayLine(1)), "222");
-    { ColouringEngine passing(m_doc); } // made for one export; leaves the document without one
+    {
+        CTextView passing(m_doc, &m_prefs); // a second window, closed again
+        EXPECT_EQ(Items(passing.BuildDisplayLine(1)), "222");
+    }
     m_doc.InsertText({0, 0}, "/*");
     EXPECT_EQ(Items(view.BuildDisplayLine(1)), "333");
+    EXPECT_EQ(&view.Engine(), &m_doc.Colouring());
 }
 
 TEST_F(ViewTest, ReloadKeepsPositionsInside) {

@@ -1,0 +1,182 @@
+#include "edit/TypingActions.h"
+
+#include "document/CTextDoc.h"
+#include "document/LineBuffer.h"
+#include "edit/BlockActions.h"
+#include "edit/CommandIds.h"
+#include "edit/EditContext.h"
+#include "edit/MacroText.h"
+#include "settings/Preferences.h"
+#include "view/CTextView.h"
+#include "view/EditState.h"
+#include "view/TabLayout.h"
+
+#include <algorithm>
+
+namespace korv {
+
+namespace {
+
+bool IsLineEndChar(char c) {
+    return c == '\r' || c == '\n';
+}
+
+} // namespace
+
+// ---- TypeChar and TypeText --------------------------------------------------------------------
+
+TypeTextAction::TypeTextAction(int commandId, std::string text)
+    : TextEditAction(commandId, "Typing", true), m_text(std::move(text)) {}
+
+std::string TypeTextAction::MacroText() const {
+    if (m_text.size() == 1)
+        return TypedCharMacro(m_text[0]);
+    return "TypeText (" + MacroString(m_text) + ")";
+}
+
+std::unique_ptr<TextEditAction> TypeTextAction::Again() const {
+    return std::make_unique<TypeTextAction>(CommandId(), m_text);
+}
+
+bool TypeTextAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
+    if (!view || m_text.empty())
+        return false;
+    const LineBuffer& buffer = doc.Buffer();
+    TEXTRANGE range = view->Selection();
+    if (range.IsEmpty() && view->IsOverwrite()) {
+        // Overwrite replaces as many characters as the text brings before its first line end,
+        // never the line end itself.
+        const size_t typed = std::find_if(m_text.begin(), m_text.end(), IsLineEndChar) - m_text.begin();
+        const int left = std::max(0, buffer.LineLength(range.start.line) - range.start.col);
+        range.end.col += static_cast<int>(std::min<size_t>(typed, static_cast<size_t>(left)));
+    }
+    plan.edits.push_back({range.start, range.end, m_text});
+
+    const char c = m_text[0];
+    if (m_text.size() != 1 || IsLineEndChar(c) || c == ' ' || c == '\t' || range.start.line != range.end.line)
+        return true;
+    if (!WordWrapOn(*view) || view->Preferences().RhsMargin() < 1)
+        return true;
+    // The break looks back from the typed character only.
+    const std::string_view line = buffer.LineText(range.start.line);
+    std::string typed(line.substr(0, range.start.col));
+    typed += c;
+    PlanWordWrap(doc, *view, range.start, typed, plan);
+    return true;
+}
+
+// Word wrap while typing: a character that leaves the cursor at or beyond the right margin
+// takes the word it ends to a new line, indented as the margins and auto-indent say.
+bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedAt, std::string_view line,
+                                  Plan& plan) {
+    const CPreferences& prefs = view.Preferences();
+    const int rhs = prefs.RhsMargin();
+    const int tabSize = TabSizeFor(doc, &view);
+    const int cursorCol = typedAt.col + 1;
+    if (DisplayColumn(line, cursorCol, tabSize) < rhs)
+        return false;
+    int wordStart = cursorCol - 1;
+    while (wordStart > 0 && line[wordStart - 1] != ' ' && line[wordStart - 1] != '\t')
+        --wordStart;
+    int breakAt = wordStart;
+    while (breakAt > 0 && (line[breakAt - 1] == ' ' || line[breakAt - 1] == '\t'))
+        --breakAt;
+    // No word break, or only the indentation before the word: typed without a break.
+    if (wordStart == 0 || breakAt == 0)
+        return false;
+
+    const int lhs = std::max(0, prefs.LhsMargin());
+    std::string indent;
+    if (prefs.AutoIndent()) {
+        indent = std::string(LeadingBlanks(line));
+        const int width = DisplayWidth(indent, tabSize);
+        if (width < lhs)
+            indent.append(lhs - width, ' ');
+        if (!prefs.InsertSpaces())
+            indent = IndentString(std::max(width, lhs), tabSize, false);
+    } else {
+        indent = IndentString(lhs, tabSize, prefs.InsertSpaces());
+    }
+    plan.edits.push_back({{typedAt.line, breakAt}, {typedAt.line, wordStart}, "\n" + indent});
+    plan.explicitSelection = true;
+    plan.cursor = {typedAt.line + 1, static_cast<int>(indent.size()) + (cursorCol - wordStart)};
+    plan.anchor = plan.cursor;
+    return true;
+}
+
+// ---- TypeReturn -------------------------------------------------------------------------------
+
+TypeReturnAction::TypeReturnAction() : TextEditAction(kCmdTypeReturn, "New line") {}
+
+std::unique_ptr<TextEditAction> TypeReturnAction::Again() const {
+    return std::make_unique<TypeReturnAction>();
+}
+
+bool TypeReturnAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
+    if (!view)
+        return false;
+    const TEXTRANGE range = view->Selection();
+    std::string text(DocumentLineEnd(doc));
+    if (view->Preferences().AutoIndent()) {
+        const std::string_view line = doc.Buffer().LineText(range.start.line);
+        const std::string_view lead = LeadingBlanks(line);
+        text += lead.substr(0, std::min<size_t>(lead.size(), std::max(0, range.start.col)));
+    }
+    plan.edits.push_back({range.start, range.end, std::move(text)});
+    return true;
+}
+
+// ---- TypeTab ----------------------------------------------------------------------------------
+
+TypeTabAction::TypeTabAction() : TextEditAction(kCmdTypeTab, "Typing", true) {}
+
+std::unique_ptr<TextEditAction> TypeTabAction::Again() const {
+    return std::make_unique<TypeTabAction>();
+}
+
+bool TypeTabAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
+    if (!view)
+        return false;
+    TEXTRANGE range = view->Selection();
+    if (range.start.line != range.end.line)
+        return PlanIndent(doc, view, range, view->Cursor() < view->Anchor(), false, plan);
+    const LineBuffer& buffer = doc.Buffer();
+    const std::string_view line = buffer.LineText(range.start.line);
+    std::string text = "\t";
+    if (view->Preferences().InsertSpaces())
+        text = std::string(SpacesToNextTabStop(line, range.start.col, TabSizeFor(doc, view)), ' ');
+    if (range.IsEmpty() && view->IsOverwrite() && range.start.col < static_cast<int>(line.size()))
+        range.end.col += 1;
+    plan.edits.push_back({range.start, range.end, std::move(text)});
+    return true;
+}
+
+// ---- TypeBackspace and TypeDelete -------------------------------------------------------------
+
+DeleteCharAction::DeleteCharAction(int commandId) : TextEditAction(commandId, "Delete") {}
+
+std::unique_ptr<TextEditAction> DeleteCharAction::Again() const {
+    return std::make_unique<DeleteCharAction>(CommandId());
+}
+
+bool DeleteCharAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
+    if (!view)
+        return false;
+    const LineBuffer& buffer = doc.Buffer();
+    TEXTRANGE range = view->Selection();
+    if (range.IsEmpty()) {
+        TEXTPOS other = range.start;
+        const bool moved =
+            CommandId() == kCmdTypeBackspace ? buffer.PreviousPosition(other) : buffer.NextPosition(other);
+        if (!moved)
+            return false;
+        buffer.ClampPosition(other);
+        range = TEXTRANGE{range.start, other}.Normalised();
+        if (range.IsEmpty())
+            return false;
+    }
+    plan.edits.push_back({range.start, range.end, {}});
+    return true;
+}
+
+} // namespace korv
