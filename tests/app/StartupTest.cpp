@@ -15,6 +15,7 @@
 #include "settings/SettingsKeys.h"
 
 #include "platform/HandOver.h"
+#include "platform/InstanceLock.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -174,6 +175,17 @@ TEST(Startup, ASecondStartThatIsNotOpenedEndsNonZeroAndTheEditorLivesOn) {
     EXPECT_EQ(last.process.exitCode(), 0) << last.process.readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Documents().size() == 2; }, 20000));
     app.ExitInstance(0);
+}
+
+TEST(Startup, ASecondStartGivingUpOnAnEditorStillStartingSaysWhy) {
+    // The first editor is still starting (showing a question, say): it holds the start-up lock.
+    InstanceLock starting;
+    ASSERT_TRUE(starting.Acquire(RuntimeFolder(), kStartupLockName, true, 0));
+    SecondStart second({"-Batch", "-NoSplash"});
+    ASSERT_TRUE(second.Ended(kStartupLockWaitMs + 40000));
+    EXPECT_EQ(second.process.exitCode(), 1);
+    std::string errors = second.process.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("korvanel: another Korvanel is still starting"), std::string::npos) << errors;
 }
 
 TEST(Startup, RecordsWithAnotherIdentifierAreIgnored) {
