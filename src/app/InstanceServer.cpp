@@ -2,6 +2,8 @@
 
 #include "platform/Trace.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -10,22 +12,32 @@
 
 namespace korv {
 
-// A second start that connects but never finishes its record is dropped after this long.
-constexpr int kConnectionTimeoutMs = 10000;
+// One second start's connection. Its notifier and timer are its children, so they go with it,
+// and every signal connected with the connection as context is cut when it goes.
+class InstanceServer::Connection : public QObject {
+public:
+    Connection(int fd, QObject* parent)
+        : QObject(parent), fd(fd), notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)),
+          timer(new QTimer(this)) {
+        timer->setSingleShot(true);
+    }
+    ~Connection() override {
+        if (fd >= 0)
+            close(fd);
+    }
 
-struct InstanceServer::Connection {
-    int fd = -1;
+    int fd;
     HandOverReader reader;
-    std::unique_ptr<QSocketNotifier> notifier;
-    std::unique_ptr<QTimer> timer;
+    QSocketNotifier* notifier;
+    QTimer* timer;
 };
 
 InstanceServer::InstanceServer(Handler handler, QObject* parent)
     : QObject(parent), m_handler(std::move(handler)) {}
 
 InstanceServer::~InstanceServer() {
-    for (auto& connection : m_connections)
-        close(connection->fd);
+    // The connections are children: they close their sockets as they go.
+    m_connections.clear();
 }
 
 bool InstanceServer::Listen(const std::string& folder) {
@@ -39,20 +51,20 @@ bool InstanceServer::Listen(const std::string& folder) {
 
 void InstanceServer::AcceptAll() {
     for (int fd; (fd = m_server.Accept()) >= 0;) {
-        auto connection = std::make_unique<Connection>();
-        Connection* raw = connection.get();
-        raw->fd = fd;
-        raw->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        connect(raw->notifier.get(), &QSocketNotifier::activated, this, [this, raw] { ReadFrom(raw); });
-        raw->timer = std::make_unique<QTimer>();
-        raw->timer->setSingleShot(true);
-        connect(raw->timer.get(), &QTimer::timeout, this, [this, raw] { Finish(raw, false, false); });
-        raw->timer->start(kConnectionTimeoutMs);
-        m_connections.push_back(std::move(connection));
+        const uint64_t id = m_nextId++;
+        auto* connection = new Connection(fd, this);
+        m_connections[id] = connection;
+        connect(connection->notifier, &QSocketNotifier::activated, connection, [this, id] { ReadFrom(id); });
+        connect(connection->timer, &QTimer::timeout, connection, [this, id] { Finish(id, false, false); });
+        connection->timer->start(m_timeoutMs);
     }
 }
 
-void InstanceServer::ReadFrom(Connection* connection) {
+void InstanceServer::ReadFrom(uint64_t id) {
+    auto found = m_connections.find(id);
+    if (found == m_connections.end())
+        return;
+    Connection* connection = found->second;
     char buffer[4096];
     for (;;) {
         ssize_t n = recv(connection->fd, buffer, sizeof buffer, 0);
@@ -61,46 +73,66 @@ void InstanceServer::ReadFrom(Connection* connection) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return; // more later
         if (n <= 0) {
-            Finish(connection, false, false); // closed before a whole record came
+            Finish(id, false, false); // closed before a whole record came
             return;
         }
         switch (connection->reader.Feed(buffer, static_cast<size_t>(n))) {
         case HandOverReader::State::NeedMore:
             continue;
         case HandOverReader::State::Complete: {
-            // Processing may open dialogs (and so run events): stop listening to this one first.
+            // The record is whole: nothing more is read, and the second start now waits for the
+            // answer however long the work takes. The work may ask the user something, so it
+            // runs from the event loop, not from inside this notifier's signal.
             connection->notifier->setEnabled(false);
             connection->timer->stop();
             std::string text = connection->reader.CommandLine();
-            bool processed = m_handler ? m_handler(text) : false;
-            Finish(connection, processed, true);
+            QMetaObject::invokeMethod(
+                this, [this, id, text] { Process(id, text); }, Qt::QueuedConnection);
             return;
         }
         case HandOverReader::State::ForeignId:
         case HandOverReader::State::TooLong:
             Trace("Ignoring a hand-over record with identifier %#x\n", connection->reader.Identifier());
-            Finish(connection, false, true);
+            Finish(id, false, true);
             return;
         }
     }
 }
 
-void InstanceServer::Finish(Connection* connection, bool answer, bool reply) {
+void InstanceServer::Process(uint64_t id, const std::string& commandLine) {
+    if (m_connections.find(id) == m_connections.end())
+        return;
+    QPointer<InstanceServer> self(this);
+    auto answered = std::make_shared<bool>(false);
+    Reply reply = [self, id, answered](bool processed) {
+        if (*answered || !self)
+            return;
+        *answered = true;
+        self->Finish(id, processed, true);
+    };
+    if (!m_handler) {
+        reply(false);
+        return;
+    }
+    m_handler(commandLine, reply);
+}
+
+void InstanceServer::Finish(uint64_t id, bool answer, bool reply) {
+    auto found = m_connections.find(id);
+    if (found == m_connections.end())
+        return; // finished already
+    Connection* connection = found->second;
+    m_connections.erase(found);
     if (reply) {
         char byte = answer ? 1 : 0;
         send(connection->fd, &byte, 1, MSG_NOSIGNAL);
     }
+    // Stopped and closed now; the object itself goes once its signals have returned.
+    connection->timer->stop();
     connection->notifier->setEnabled(false);
     close(connection->fd);
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        if (it->get() == connection) {
-            // Deleting the notifier or timer from inside its own signal is not allowed: later.
-            (*it)->notifier.release()->deleteLater();
-            (*it)->timer.release()->deleteLater();
-            m_connections.erase(it);
-            break;
-        }
-    }
+    connection->fd = -1;
+    connection->deleteLater();
 }
 
 } // namespace korv

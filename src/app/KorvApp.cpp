@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korv {
@@ -158,13 +159,28 @@ bool CKorvApp::UpgradeSettings() {
     }
 }
 
-bool CKorvApp::HandOverToRunningEditor(const std::string& commandLine, const std::string& socket) {
-    std::string text = HandOverCommandLine(commandLine, CurrentFolder());
+bool CKorvApp::HandOverToRunningEditor(const std::vector<std::string>& arguments, const std::string& socket) {
+    std::string text = HandOverCommandLine(arguments, CurrentFolder());
     Trace("Handing the command line over to the running editor: %s\n", text.c_str());
-    bool processed = false;
-    if (!SendHandOver(socket, text, kHandOverWaitMs, &processed))
+    bool processed = false, answered = false;
+    if (!SendHandOver(socket, text, kHandOverWaitMs, &processed, &answered))
         return false;
     Trace("The running editor %s the command line\n", processed ? "processed" : "did not process");
+    // The second start ends here either way; its exit code and message say how it went.
+    CKorvCommandLineInfo info = ParseCommandLine(text);
+    std::string what = info.fileName.empty() ? std::string("the command line") : "\"" + info.fileName + "\"";
+    if (!answered) {
+        std::fprintf(stderr,
+                     "korvanel: the running editor gave no answer within %d s (it may be waiting for "
+                     "an answer to a question); %s may still open there\n",
+                     kHandOverWaitMs / 1000, what.c_str());
+        m_exitCode = 1;
+    } else if (!processed) {
+        std::fprintf(stderr, "korvanel: the running editor did not open %s\n", what.c_str());
+        m_exitCode = 1;
+    } else {
+        m_exitCode = 0;
+    }
     return true;
 }
 
@@ -174,10 +190,16 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
     ReadStartKeys();
     // 2. Sockets and the automation libraries need no start-up here.
     // 3. The command line.
+    // Each argument is one word as the system gives it: blanks and quotes in names stay.
     std::string commandLine = JoinCommandLine(arguments);
-    m_commandLine = ParseCommandLine(commandLine);
+    m_commandLine = ParseArguments(arguments);
     InstallInteraction(m_commandLine.batch);
     Trace("Command line: %s\n", commandLine.c_str());
+    for (const std::string& word : m_commandLine.unknownSwitches)
+        std::fprintf(stderr,
+                     "korvanel: unknown switch \"%s\" ignored (put -- before a file name that starts "
+                     "with \"-\")\n",
+                     word.c_str());
     // 4. Automation registration: the automation server hooks in here; "Unregister" ends.
     if (m_commandLine.unregister) {
         Trace("Unregistering the automation server\n");
@@ -196,6 +218,10 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
         m_setupLock.Acquire(m_runtimeFolder, kSetupLockName, false, 0);
         if (!m_startupLock.Acquire(m_runtimeFolder, kStartupLockName, true, kStartupLockWaitMs)) {
             Trace("The start-up lock was not free within %d ms\n", kStartupLockWaitMs);
+            std::fprintf(stderr,
+                         "korvanel: another Korvanel is still starting (it may be showing a question "
+                         "or a dialog); gave up waiting after %d s\n",
+                         kStartupLockWaitMs / 1000);
             m_exitCode = 1;
             return false;
         }
@@ -224,10 +250,8 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
         m_runtimeFolder.empty() ? std::vector<std::string>() : FindRunningEditors(m_runtimeFolder);
     m_firstInstance = running.empty();
     if (!m_firstInstance && !m_ctrl && (m_shift || Prefs().SingleInstance())) {
-        if (HandOverToRunningEditor(commandLine, running.front())) {
-            m_exitCode = 0;
+        if (HandOverToRunningEditor(arguments, running.front()))
             return false;
-        }
         Trace("The running editor did not take the command line: starting a new one\n");
     }
     // 10. The splash window (never for a batch run).
@@ -258,8 +282,8 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
         m_prompter->SetParent(m_frame.get());
     InstallEditing();
     if (!m_runtimeFolder.empty()) {
-        m_server =
-            std::make_unique<InstanceServer>([this](const std::string& text) { return OnHandOver(text); });
+        m_server = std::make_unique<InstanceServer>(
+            [this](const std::string& text, InstanceServer::Reply reply) { OnHandOver(text, reply); });
         m_server->Listen(m_runtimeFolder);
     }
     m_frame->show();
@@ -337,17 +361,33 @@ bool CKorvApp::ProcessShellCommand(CKorvCommandLineInfo& info) {
     return true;
 }
 
-bool CKorvApp::OnHandOver(const std::string& commandLine) {
+void CKorvApp::OnHandOver(const std::string& commandLine, const std::function<void(bool)>& reply) {
     Trace("Command line handed over: %s\n", commandLine.c_str());
-    if (!m_frame)
-        return false;
+    if (!m_frame) {
+        reply(false);
+        return;
+    }
     m_frame->BringToFront();
     CKorvCommandLineInfo info = ParseCommandLine(commandLine);
     if (info.shellCommand == ShellCommand::FileNew)
         info.shellCommand = ShellCommand::FileNothing;
     // A second start's own switches for its start-up mean nothing here.
     info.unregister = false;
-    return ProcessShellCommand(info);
+    // The second start is answered first whenever the outcome does not hang on a question: a
+    // file that is there and readable will open, one that is there but cannot be read (a
+    // folder, no permission) will not. Only a missing file waits for the user's answer to the
+    // create question.
+    if (info.shellCommand == ShellCommand::FileOpen || info.shellCommand == ShellCommand::FilePrint ||
+        info.shellCommand == ShellCommand::FilePrintTo) {
+        const std::string full = LongPathName(info.fileName);
+        struct stat status;
+        if (::stat(full.c_str(), &status) == 0) {
+            reply(S_ISREG(status.st_mode) && ::access(full.c_str(), R_OK) == 0);
+            ProcessShellCommand(info); // a failure is reported by the document code
+            return;
+        }
+    }
+    reply(ProcessShellCommand(info));
 }
 
 void CKorvApp::OnFrameClosing() {

@@ -55,8 +55,11 @@ public:
     // Carries out a command line (start-up or handed over); false when it failed.
     bool ProcessShellCommand(CKorvCommandLineInfo& info);
     // A second start's command line: activates the window, turns "new file" into "nothing" and
-    // processes it. Answers whether processing succeeded.
-    bool OnHandOver(const std::string& commandLine);
+    // processes it. `reply` answers the second start whether processing succeeded: before the
+    // work when that is already known, so that the second start never waits on a question it
+    // need not wait for.
+    void OnHandOver(const std::string& commandLine, const std::function<void(bool)>& reply);
+    InstanceServer* Server() const { return m_server.get(); }
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     bool FirstInstance() const { return m_firstInstance; }
@@ -72,7 +75,9 @@ public:
 private:
     void ReadStartKeys();
     bool UpgradeSettings();
-    bool HandOverToRunningEditor(const std::string& commandLine, const std::string& socket);
+    // Hands the arguments over; false when the editor there did not take them (start our own).
+    // Sets the exit code from the answer.
+    bool HandOverToRunningEditor(const std::vector<std::string>& arguments, const std::string& socket);
     void InstallInteraction(bool batch);
     void OnFrameClosing();
     // The editing commands' clipboard, find and replace and host; undone before the frame goes.

@@ -30,10 +30,14 @@ const char* kUsage = "Usage: korvanel [options] [file]\n"
                      "                          and takes its default answer (no display needed)\n"
                      "  --help                  show this text\n"
                      "  --version               show the version\n"
+                     "  --                      the words after it are file names, even those\n"
+                     "                          starting with \"-\"\n"
                      "  --export-settings FILE  write every setting to FILE as .reg-style text (- for\n"
                      "                          standard output), then stop\n"
-                     "  --import-settings FILE  read settings from such a FILE, replacing the keys it\n"
-                     "                          names, then stop; a file with a bad line changes nothing\n"
+                     "  --import-settings FILE  merge the settings of such a FILE into the store, then\n"
+                     "                          stop: its values replace those of the same name, and only\n"
+                     "                          [-KEY] and \"name\"=- delete; a file with a bad line\n"
+                     "                          changes nothing\n"
                      "  --export-html OUT IN    write the file IN, coloured as the editor shows it, as the\n"
                      "                          HTML page OUT, then stop\n"
                      "A second start hands its file to the running editor when \"SingleInstance\" is on\n"
@@ -87,7 +91,7 @@ bool HasDisplay() {
 }
 
 bool HasBatchSwitch(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
         if (strcasecmp(argv[i], "-Batch") == 0)
             return true;
     return false;
@@ -113,7 +117,8 @@ void ScheduleTestCrash() {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
+    // After "--" every word is a file name, even one spelled like a command.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
             return 0;

@@ -1,6 +1,9 @@
 #include "document/AutosaveName.h"
 
+#include "platform/Format.h"
 #include "platform/Paths.h"
+
+#include <sys/stat.h>
 
 namespace korv {
 namespace {
@@ -23,6 +26,23 @@ std::string AutosavePathFor(const std::string& path, const std::string& title) {
         return JoinPath(TempFolder(), "#" + name + "#");
     }
     return JoinPath(FolderPart(path), "#" + NamePart(path) + "#");
+}
+
+std::string AutosavePathFor(const std::string& path, const std::string& title, int number) {
+    std::string first = AutosavePathFor(path, title);
+    if (number <= 1)
+        return first;
+    return first + StrFormat("%d#", number);
+}
+
+std::string ExistingAutosaveFor(const std::string& path) {
+    for (int number = 1; number <= kMaxAutosaveNumber; ++number) {
+        std::string candidate = AutosavePathFor(path, std::string(), number);
+        struct stat info;
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return candidate;
+    }
+    return std::string();
 }
 
 bool IsAutosaveFileName(const std::string& path) {

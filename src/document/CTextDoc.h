@@ -193,6 +193,8 @@ private:
     void ChooseLanguage();
     void ApplyRememberedSettings();
     void DeleteAutosaveFile();
+    // A free autosave name for this document, created empty so that it is ours; "" on failure.
+    std::string ClaimAutosavePath(std::string* error) const;
     CPreferences& Preferences() const;
     CLanguages& LanguageCollection() const;
     CFileList& FileList() const;

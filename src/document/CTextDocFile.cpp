@@ -172,10 +172,8 @@ bool CTextDoc::OnOpenDocument(const std::string& path) {
 
     // An autosave file beside it: an edit session crashed, or another program edits the file.
     std::string recoverFrom;
-    const std::string autosave = AutosavePathFor(full, std::string());
-    struct stat autosaveInfo;
-    if (!IsAutosaveFileName(full) && ::stat(autosave.c_str(), &autosaveInfo) == 0 &&
-        S_ISREG(autosaveInfo.st_mode)) {
+    const std::string autosave = IsAutosaveFileName(full) ? std::string() : ExistingAutosaveFor(full);
+    if (!autosave.empty()) {
         int64_t autosaveTime = 0, fileTime = 0;
         FileModTimeNs(autosave, autosaveTime);
         FileModTimeNs(full, fileTime);
@@ -388,10 +386,18 @@ bool CTextDoc::IsAutosaveDue(int64_t nowNs) const {
 bool CTextDoc::AutosaveNow() {
     if (m_autosaveDisabled || m_ftp || IsAutosaveFileName(m_pathName))
         return false;
-    const std::string target = AutosavePathFor(m_pathName, m_title);
-    Trace("Autosaving '%s' to '%s'...\n", PathDisplayName().c_str(), target.c_str());
     std::string error;
+    const bool claimed = m_autosavePath.empty();
+    const std::string target = m_autosavePath.empty() ? ClaimAutosavePath(&error) : m_autosavePath;
+    if (target.empty()) {
+        ReportFailedSave(AutosavePathFor(m_pathName, m_title), error);
+        m_autosaveDisabled = true;
+        return false;
+    }
+    Trace("Autosaving '%s' to '%s'...\n", PathDisplayName().c_str(), target.c_str());
     if (!WriteFile(target, true, &error, nullptr)) {
+        if (claimed)
+            ::unlink(target.c_str()); // the empty file that held the name
         ReportFailedSave(target, error);
         if (IsAutosaveFileName(target))
             m_autosaveDisabled = true;
@@ -400,6 +406,29 @@ bool CTextDoc::AutosaveNow() {
     m_autosavePath = target;
     m_modifiedSince = 0;
     return true;
+}
+
+std::string CTextDoc::ClaimAutosavePath(std::string* error) const {
+    // An autosave file this document did not write holds another session's work (a crash, or
+    // another editor on the same file): it stays until the user recovers or deletes it, and this
+    // document takes the next free name. Creating the file exclusively claims the name, so two
+    // sessions never pick the same one.
+    int lastError = EEXIST;
+    for (int number = 1; number <= kMaxAutosaveNumber; ++number) {
+        const std::string candidate = AutosavePathFor(m_pathName, m_title, number);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        lastError = errno;
+        if (lastError != EEXIST)
+            break;
+    }
+    if (error)
+        *error = lastError == EEXIST ? std::string("Every autosave name for it is taken.")
+                                     : std::string(std::strerror(lastError));
+    return std::string();
 }
 
 void CTextDoc::DeleteAutosaveFile() {

@@ -36,13 +36,23 @@ std::vector<Word> SplitWords(const std::string& text) {
         Word word;
         word.begin = i;
         if (text[i] == '"') {
-            size_t close = text.find('"', i + 1);
-            if (close == std::string::npos) {
-                word.text = text.substr(i + 1);
-                i = text.size();
-            } else {
-                word.text = text.substr(i + 1, close - i - 1);
+            // Inside quotes a doubled quote stands for one, so that any word can be written.
+            ++i;
+            for (;;) {
+                size_t close = text.find('"', i);
+                if (close == std::string::npos) {
+                    word.text += text.substr(i);
+                    i = text.size();
+                    break;
+                }
+                word.text += text.substr(i, close - i);
                 i = close + 1;
+                if (i < text.size() && text[i] == '"') {
+                    word.text += '"';
+                    ++i;
+                    continue;
+                }
+                break;
             }
         } else {
             size_t start = i;
@@ -59,6 +69,7 @@ std::vector<Word> SplitWords(const std::string& text) {
 CKorvCommandLineInfo ParseWords(const std::vector<Word>& words) {
     CKorvCommandLineInfo info;
     bool macroNext = false;
+    bool switches = true;
     for (size_t n = 1; n < words.size(); ++n) {
         const std::string& word = words[n].text;
         if (macroNext) {
@@ -66,7 +77,11 @@ CKorvCommandLineInfo ParseWords(const std::vector<Word>& words) {
             macroNext = false;
             continue;
         }
-        if (!word.empty() && word[0] == '-') {
+        if (switches && word == "--") {
+            switches = false; // every word after it is a file name, "-" or not
+            continue;
+        }
+        if (switches && !word.empty() && word[0] == '-') {
             std::string name = word.substr(1);
             if (SameSwitch(name, "Unregister") || SameSwitch(name, "Unregserver")) {
                 info.unregister = true;
@@ -92,6 +107,8 @@ CKorvCommandLineInfo ParseWords(const std::vector<Word>& words) {
             } else if (SameSwitch(name, "Automation")) {
                 info.runAutomated = true;
                 info.showSplash = false;
+            } else {
+                info.unknownSwitches.push_back(word);
             }
             continue;
         }
@@ -114,11 +131,31 @@ CKorvCommandLineInfo ParseWords(const std::vector<Word>& words) {
     return info;
 }
 
+// The word as SplitWords reads it back: quoted when it is empty, starts with a quote or holds a
+// blank, each quote inside then doubled.
 std::string Quoted(const std::string& word) {
     bool needs = word.empty() || word[0] == '"';
     for (char c : word)
         needs = needs || IsBlank(c);
-    return needs ? "\"" + word + "\"" : word;
+    if (!needs)
+        return word;
+    std::string out = "\"";
+    for (char c : word) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::vector<Word> ArgumentWords(const std::vector<std::string>& arguments) {
+    std::vector<Word> words;
+    for (const std::string& argument : arguments) {
+        if (static_cast<int>(words.size()) >= kMaxCommandLineWords)
+            break;
+        words.push_back(Word{argument, 0, 0});
+    }
+    return words;
 }
 
 } // namespace
@@ -132,6 +169,10 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
 
 CKorvCommandLineInfo ParseCommandLine(const std::string& text) {
     return ParseWords(SplitWords(text));
+}
+
+CKorvCommandLineInfo ParseArguments(const std::vector<std::string>& arguments) {
+    return ParseWords(ArgumentWords(arguments));
 }
 
 std::string JoinCommandLine(const std::vector<std::string>& words) {
@@ -152,6 +193,19 @@ std::string HandOverCommandLine(const std::string& text, const std::string& fold
     const Word& word = words[static_cast<size_t>(info.fileWord)];
     std::string full = AbsolutePath(IsAbsolutePath(word.text) ? word.text : JoinPath(folder, word.text));
     return text.substr(0, word.begin) + Quoted(full) + text.substr(word.end);
+}
+
+std::string HandOverCommandLine(const std::vector<std::string>& arguments, const std::string& folder) {
+    std::vector<Word> words = ArgumentWords(arguments);
+    CKorvCommandLineInfo info = ParseWords(words);
+    std::vector<std::string> out;
+    for (Word& word : words)
+        out.push_back(std::move(word.text));
+    if (info.fileWord >= 0) {
+        std::string& name = out[static_cast<size_t>(info.fileWord)];
+        name = AbsolutePath(IsAbsolutePath(name) ? name : JoinPath(folder, name));
+    }
+    return JoinCommandLine(out);
 }
 
 std::string LongPathName(const std::string& path) {

@@ -32,21 +32,31 @@ struct CKorvCommandLineInfo {
 
     // Which word (counted from the program name, 0) gave the file name; -1 for none.
     int fileWord = -1;
+    // Words that start with "-" but name no switch (before any "--"); they are ignored.
+    std::vector<std::string> unknownSwitches;
 };
 
 // The most words taken from a command line, the program name included.
 inline constexpr int kMaxCommandLineWords = 128;
 
 // Splits at blanks; a word that starts with a double quote runs to the next double quote (both
-// removed; an unterminated quote runs to the end). At most kMaxCommandLineWords words.
+// removed; an unterminated quote runs to the end), where two quotes in a row stand for one quote
+// of the word. At most kMaxCommandLineWords words.
 std::vector<std::string> SplitCommandLine(const std::string& text);
-// The first word is the program and is skipped. A word that starts with "-" is a switch.
+// The first word is the program and is skipped. A word that starts with "-" is a switch, until
+// the word "--": every word after it is a file name.
 CKorvCommandLineInfo ParseCommandLine(const std::string& text);
-// The command-line text of a program's arguments: words with blanks (or empty) are quoted.
+// The same for the program's arguments as the system gives them (argv, the program first): each
+// is one word, whatever blanks or quotes it holds.
+CKorvCommandLineInfo ParseArguments(const std::vector<std::string>& arguments);
+// The command-line text of a program's arguments, quoted so that SplitCommandLine gives back
+// exactly these words.
 std::string JoinCommandLine(const std::vector<std::string>& words);
 // The text a second start hands to the running editor: the word that named the file is replaced
 // by the file's full path, resolved against `folder`. Other words stay exactly as they were.
 std::string HandOverCommandLine(const std::string& text, const std::string& folder);
+// The same from the program's arguments: their text (as JoinCommandLine) with the file made full.
+std::string HandOverCommandLine(const std::vector<std::string>& arguments, const std::string& folder);
 // The file's long form: absolute, and each component that exists spelled as it is stored on disk
 // (it differs only on a file system that ignores case).
 std::string LongPathName(const std::string& path);

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korv {
 namespace {
@@ -21,7 +24,7 @@ char g_program[kPathCapacity] = "korvanel";
 char g_version[64] = "";
 char g_reportFile[kPathCapacity] = "";
 char g_dialogProgram[kPathCapacity] = "";
-char g_report[32768];
+char g_report[65536];
 CrashContext g_context;
 int g_probe[2] = {-1, -1};
 std::atomic<bool> g_installed{false};
@@ -94,6 +97,135 @@ const char* ModuleOf(uintptr_t address) {
     return info.dli_fname;
 }
 
+// The program's own functions, local ones included (they are not among the exported symbols
+// dladdr knows): read from its symbol table when the handler is installed, sorted by address,
+// so that the handler only searches memory that is already there.
+struct ProgramSymbol {
+    uintptr_t start;
+    uintptr_t size;
+    uint32_t name; // offset into g_symbolNames
+};
+std::vector<ProgramSymbol>* g_symbols = nullptr;
+std::vector<char>* g_symbolNames = nullptr;
+uintptr_t g_programBase = 0;
+const char* g_programModule = nullptr;
+
+bool ReadAt(int fd, void* out, size_t length, off_t offset) {
+    auto* bytes = static_cast<char*>(out);
+    while (length > 0) {
+        ssize_t n = pread(fd, bytes, length, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+int FirstModuleBase(struct dl_phdr_info* info, size_t, void* data) {
+    *static_cast<uintptr_t*>(data) = static_cast<uintptr_t>(info->dlpi_addr);
+    return 1; // the first module is the program
+}
+
+void LoadProgramSymbols() {
+    int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ElfW(Ehdr) header;
+    std::vector<ElfW(Shdr)> sections;
+    bool ok = ReadAt(fd, &header, sizeof header, 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+              header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+              header.e_shentsize == sizeof(ElfW(Shdr)) && header.e_shnum > 0 && header.e_shnum < 65280;
+    if (ok) {
+        sections.resize(header.e_shnum);
+        ok = ReadAt(fd, sections.data(), sections.size() * sizeof(ElfW(Shdr)),
+                    static_cast<off_t>(header.e_shoff));
+    }
+    const ElfW(Shdr)* table = nullptr;
+    for (size_t i = 0; ok && i < sections.size(); ++i)
+        if (sections[i].sh_type == SHT_SYMTAB && sections[i].sh_link < sections.size())
+            table = &sections[i];
+    constexpr uint64_t kMaxTableBytes = 256u << 20;
+    if (!table || table->sh_entsize != sizeof(ElfW(Sym)) || table->sh_size > kMaxTableBytes ||
+        sections[table->sh_link].sh_size > kMaxTableBytes) {
+        close(fd);
+        return;
+    }
+    const ElfW(Shdr)& strings = sections[table->sh_link];
+    std::vector<ElfW(Sym)> raw(table->sh_size / sizeof(ElfW(Sym)));
+    auto* names = new std::vector<char>(strings.sh_size + 1, '\0');
+    ok = ReadAt(fd, raw.data(), raw.size() * sizeof(ElfW(Sym)), static_cast<off_t>(table->sh_offset)) &&
+         ReadAt(fd, names->data(), strings.sh_size, static_cast<off_t>(strings.sh_offset));
+    close(fd);
+    if (!ok) {
+        delete names;
+        return;
+    }
+    uintptr_t base = 0;
+    dl_iterate_phdr(FirstModuleBase, &base);
+    auto* symbols = new std::vector<ProgramSymbol>;
+    for (const ElfW(Sym) & symbol : raw) {
+        if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_value == 0 || symbol.st_size == 0 ||
+            symbol.st_name >= strings.sh_size)
+            continue;
+        symbols->push_back({static_cast<uintptr_t>(symbol.st_value) + base,
+                            static_cast<uintptr_t>(symbol.st_size), static_cast<uint32_t>(symbol.st_name)});
+    }
+    std::sort(symbols->begin(), symbols->end(),
+              [](const ProgramSymbol& a, const ProgramSymbol& b) { return a.start < b.start; });
+    g_programBase = base;
+    g_symbolNames = names;
+    g_symbols = symbols;
+    Dl_info self;
+    if (dladdr(reinterpret_cast<void*>(&LoadProgramSymbols), &self) != 0)
+        g_programModule = self.dli_fname;
+}
+
+// The program's function holding `address`, or nullptr.
+const ProgramSymbol* ProgramFunctionOf(uintptr_t address) {
+    if (!g_symbols || g_symbols->empty())
+        return nullptr;
+    const std::vector<ProgramSymbol>& symbols = *g_symbols;
+    size_t low = 0, high = symbols.size();
+    while (low < high) { // the first symbol starting after the address
+        size_t middle = low + (high - low) / 2;
+        if (symbols[middle].start <= address)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0)
+        return nullptr;
+    const uintptr_t start = symbols[low - 1].start;
+    for (size_t i = low; i > 0 && symbols[i - 1].start == start; --i) // aliases share a start
+        if (address < start + symbols[i - 1].size)
+            return &symbols[i - 1];
+    return nullptr;
+}
+
+void NameFunction(uintptr_t address, CrashFunction& out) {
+    out = CrashFunction();
+    out.address = address;
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(address), &info) != 0) {
+        out.module = info.dli_fname;
+        if (info.dli_sname && info.dli_saddr) {
+            out.name = info.dli_sname;
+            out.offset = address - reinterpret_cast<uintptr_t>(info.dli_saddr);
+        } else {
+            out.offset = address - reinterpret_cast<uintptr_t>(info.dli_fbase);
+        }
+    }
+    if (const ProgramSymbol* symbol = ProgramFunctionOf(address)) {
+        out.module = g_programModule ? g_programModule : out.module;
+        out.name = g_symbolNames->data() + symbol->name;
+        out.offset = address - symbol->start;
+    }
+}
+
 void WriteAllTo(int fd, const char* text, size_t length) {
     while (length > 0) {
         ssize_t n = write(fd, text, length);
@@ -150,6 +282,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* rawContext) {
         context.accessAddress = reinterpret_cast<uintptr_t>(info->si_addr);
     }
     WalkCrashFrames(pc, fp, context);
+    UnwindCrashFunctions(pc, context);
     size_t length = FormatCrashReport(g_report, sizeof g_report, g_program, g_version, context);
     WriteAllTo(STDERR_FILENO, g_report, length);
     if (g_reportFile[0]) {
@@ -190,7 +323,37 @@ size_t FormatCrashReport(char* out, size_t capacity, const char* program, const 
         w.Hex(context.frames[i], 8, ' ', true);
         w.Text("\r\n");
     }
+    if (context.functionCount > 0) {
+        // As backtrace_symbols writes them: module(function+0xoffset) [0xaddress].
+        w.Text("\r\nFunctions:\r\n");
+        for (int i = 0; i < context.functionCount; ++i) {
+            const CrashFunction& function = context.functions[i];
+            w.Text(function.module ? function.module : "??", kMaxModuleName);
+            w.Text("(");
+            w.Text(function.name ? function.name : "", 512);
+            w.Text("+0x");
+            w.Hex(function.offset, 1, '0', false);
+            w.Text(") [0x");
+            w.Hex(function.address, 1, '0', false);
+            w.Text("]\r\n");
+        }
+    }
     return w.Length();
+}
+
+void UnwindCrashFunctions(uintptr_t pc, CrashContext& context) {
+    void* frames[kMaxCrashFrames + 8];
+    int count = backtrace(frames, kMaxCrashFrames + 8);
+    int first = 0;
+    for (int i = 0; i < count; ++i) {
+        if (reinterpret_cast<uintptr_t>(frames[i]) == pc) {
+            first = i; // the handler's own frames and the signal trampoline come before it
+            break;
+        }
+    }
+    context.functionCount = 0;
+    for (int i = first; i < count && context.functionCount < kMaxCrashFrames; ++i)
+        NameFunction(reinterpret_cast<uintptr_t>(frames[i]), context.functions[context.functionCount++]);
 }
 
 void WalkCrashFrames(uintptr_t pc, uintptr_t fp, CrashContext& context) {
@@ -226,6 +389,9 @@ bool CrashHandler::Install() {
         g_probe[0] = g_probe[1] = -1;
     Dl_info warm; // the loader's first dladdr may allocate: not inside the handler
     dladdr(reinterpret_cast<void*>(&CrashHandler::Install), &warm);
+    void* unwind[4]; // the first backtrace loads the unwinder: not inside the handler either
+    backtrace(unwind, 4);
+    LoadProgramSymbols();
     char self[kPathCapacity];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {

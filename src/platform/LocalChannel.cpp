@@ -136,10 +136,12 @@ std::vector<std::string> FindRunningEditors(const std::string& folder) {
     return running;
 }
 
-bool SendHandOver(const std::string& socketPath, const std::string& commandLine, int waitMs,
-                  bool* processed) {
+bool SendHandOver(const std::string& socketPath, const std::string& commandLine, int waitMs, bool* processed,
+                  bool* answered) {
     if (processed)
         *processed = false;
+    if (answered)
+        *answered = false;
     int error = 0;
     int fd = ConnectTo(socketPath, &error);
     if (fd < 0)
@@ -159,8 +161,12 @@ bool SendHandOver(const std::string& socketPath, const std::string& commandLine,
                 continue;
             if (ready > 0) {
                 char answer = 0;
-                if (recv(fd, &answer, 1, 0) == 1 && processed)
-                    *processed = answer == 1;
+                if (recv(fd, &answer, 1, 0) == 1) {
+                    if (processed)
+                        *processed = answer == 1;
+                    if (answered)
+                        *answered = true;
+                }
             }
             break;
         }

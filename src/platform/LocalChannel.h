@@ -34,8 +34,9 @@ private:
 std::vector<std::string> FindRunningEditors(const std::string& folder);
 
 // Sends the hand-over record to the editor at `socketPath` and waits up to `waitMs` for its
-// answer. Answers whether the record was delivered; `processed` receives the editor's answer.
+// answer. Answers whether the record was delivered; `processed` receives the editor's answer and
+// `answered` whether one came in time.
 bool SendHandOver(const std::string& socketPath, const std::string& commandLine, int waitMs,
-                  bool* processed = nullptr);
+                  bool* processed = nullptr, bool* answered = nullptr);
 
 } // namespace korv

@@ -438,31 +438,23 @@ bool Importer::Parse(std::string* error) {
     return ok;
 }
 
-// Keys are cleared (or deleted) first and written afterwards, so that a key named after one of
-// its sub-keys does not wipe what was just written below it.
+// Merges as regedit does, line after line: a key line creates its key ("[-Key]" deletes it with
+// everything below), a value line writes its value ("Name"=- deletes it); nothing else changes.
 bool Importer::Apply(Registry& store, std::string* error) {
     bool ok = store.RunInTransaction([&] {
-        for (const Section& section : m_sections) {
-            if (section.remove || !section.path.empty()) {
-                if (!store.DeleteKey(section.hive, section.path))
+        size_t next = 0;
+        for (size_t index = 0; index < m_sections.size(); ++index) {
+            const Section& section = m_sections[index];
+            if (section.remove ? !store.DeleteKey(section.hive, section.path)
+                               : !store.CreateKey(section.hive, section.path))
+                return false;
+            for (; next < m_values.size() && m_values[next].section == index; ++next) {
+                const ValueLine& line = m_values[next];
+                bool written = line.remove ? store.DeleteValue(section.hive, section.path, line.value.name)
+                                           : store.WriteValue(section.hive, section.path, line.value);
+                if (!written)
                     return false;
-            } else {
-                for (const std::string& name : store.SubKeyNames(section.hive, std::string()))
-                    if (!store.DeleteKey(section.hive, name))
-                        return false;
-                for (const RegistryValue& value : store.Values(section.hive, std::string()))
-                    if (!store.DeleteValue(section.hive, std::string(), value.name))
-                        return false;
             }
-            if (!section.remove && !store.CreateKey(section.hive, section.path))
-                return false;
-        }
-        for (const ValueLine& line : m_values) {
-            const Section& section = m_sections[line.section];
-            bool written = line.remove ? store.DeleteValue(section.hive, section.path, line.value.name)
-                                       : store.WriteValue(section.hive, section.path, line.value);
-            if (!written)
-                return false;
         }
         return true;
     });

@@ -16,9 +16,10 @@ namespace korv {
 // The whole store: both hives, every key (empty ones too), sub-keys and values in name order.
 std::string ExportRegistryText(Registry& store);
 
-// Reads such a text back. Every key that the text names is replaced: its values and sub-keys are
-// deleted, then the values of the text are written. All or nothing: a text with any bad line
-// changes nothing and `error` says "line N: ..." for the first one.
+// Reads such a text back into the store, merging as users of .reg files expect: a key line
+// creates its key, a value line replaces that one value; other values and keys stay. Only
+// "[-Key]" deletes a key (with its sub-keys) and only "Name"=- deletes a value. All or nothing: a
+// text with any bad line changes nothing and `error` says "line N: ..." for the first one.
 bool ImportRegistryText(Registry& store, const std::string& text, std::string* error);
 
 // The same through a file; "-" names standard output or input. The exported file is created

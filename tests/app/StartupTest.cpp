@@ -2,6 +2,7 @@
 // the macro request after start-up, closing with a modified document, and the crash report of
 // the real program.
 #include "app/AppTestSupport.h"
+#include "app/InstanceServer.h"
 #include "app/KorvApp.h"
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"
@@ -14,13 +15,17 @@
 #include "settings/SettingsKeys.h"
 
 #include "platform/HandOver.h"
+#include "platform/InstanceLock.h"
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -85,14 +90,102 @@ TEST(Startup, SecondStartHandsItsFileToTheFirstAndEnds) {
     ASSERT_EQ(frame->Documents().size(), 2u);
     EXPECT_EQ(frame->ActiveDocument()->PathName(), file);
 
+    // Quotes and blanks in a name, and a name that starts with "-" after "--", arrive exactly.
+    std::string odd = QtEnvironment::Scratch().File("-it's \"q\" 2.txt");
+    std::ofstream(odd) << "odd\n";
+    SecondStart quoted({"-Batch", "--", "-it's \"q\" 2.txt"});
+    ASSERT_TRUE(quoted.Ended());
+    EXPECT_EQ(quoted.process.exitCode(), 0) << quoted.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Documents().size() == 3; }, 20000));
+    EXPECT_EQ(frame->ActiveDocument()->PathName(), odd);
+
     // Without a file the second start only brings the editor forward.
     frame->showMinimized();
     SecondStart plain({"-Batch"});
     ASSERT_TRUE(plain.Ended());
     EXPECT_EQ(plain.process.exitCode(), 0);
-    EXPECT_EQ(frame->Documents().size(), 2u);
+    EXPECT_EQ(frame->Documents().size(), 3u);
     EXPECT_FALSE(frame->isMinimized());
     app.ExitInstance(0);
+}
+
+// A user who takes their time: each question runs its own event loop (as a dialog does) for a
+// while before it is answered No, and what was asked is kept.
+class SlowPrompter : public Prompter {
+public:
+    explicit SlowPrompter(int ms) : m_ms(ms), m_previous(InstalledPrompter()) { SetPrompter(this); }
+    ~SlowPrompter() override { SetPrompter(m_previous); }
+    PromptAnswer Ask(const PromptRequest& request) override {
+        texts.push_back(request.text);
+        QEventLoop loop;
+        QTimer::singleShot(m_ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return request.buttons == PromptButtons::YesNo ? PromptAnswer::No : request.DefaultAnswer();
+    }
+    std::vector<std::string> texts;
+
+private:
+    int m_ms;
+    Prompter* m_previous;
+};
+
+TEST(Startup, ASecondStartThatIsNotOpenedEndsNonZeroAndTheEditorLivesOn) {
+    SetSingleInstance(true);
+    SlowPrompter user(1500);
+    CKorvApp app;
+    ASSERT_TRUE(app.InitInstance(BatchStart()));
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_EQ(frame->Documents().size(), 1u);
+    // Connections time out well inside the user's thinking time: the test-connect of the second
+    // start's search, finished long before, must not come back to haunt the editor.
+    app.Server()->SetConnectionTimeout(300);
+    std::string folder = QtEnvironment::Scratch().File("a folder");
+    mkdir(folder.c_str(), 0700);
+    std::string missing = QtEnvironment::Scratch().File("not there.txt");
+    struct Case {
+        std::string file;
+        std::string asked; // the start of the question the running editor asks, or ""
+    } cases[] = {
+        {missing, "The file \"" + missing + "\" does not exist."}, // the user says No after a while
+        {folder, ""},                                              // cannot be opened
+    };
+    for (const Case& c : cases) {
+        user.texts.clear();
+        SecondStart second({"-Batch", QString::fromStdString(c.file)});
+        ASSERT_TRUE(second.Ended()) << c.file;
+        QTest::qWait(1800); // past the timeout of every connection, and the editor's own report
+        EXPECT_EQ(second.process.exitCode(), 1) << c.file;
+        std::string errors = second.process.readAllStandardError().toStdString();
+        EXPECT_NE(errors.find("korvanel: the running editor did not open \"" + c.file + "\""),
+                  std::string::npos)
+            << errors;
+        if (!c.asked.empty()) {
+            ASSERT_FALSE(user.texts.empty()) << c.file;
+            EXPECT_EQ(user.texts[0].rfind(c.asked, 0), 0u) << user.texts[0];
+        }
+        EXPECT_EQ(frame->Documents().size(), 1u) << c.file;
+        EXPECT_EQ(app.Server()->OpenConnections(), 0u) << c.file;
+        EXPECT_FALSE(FileExists(missing));
+    }
+    // The editor still takes a file afterwards, and answers before it opens it.
+    std::string file = QtEnvironment::Scratch().File("after.txt");
+    std::ofstream(file) << "x\n";
+    SecondStart last({"-Batch", QString::fromStdString(file)});
+    ASSERT_TRUE(last.Ended());
+    EXPECT_EQ(last.process.exitCode(), 0) << last.process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Documents().size() == 2; }, 20000));
+    app.ExitInstance(0);
+}
+
+TEST(Startup, ASecondStartGivingUpOnAnEditorStillStartingSaysWhy) {
+    // The first editor is still starting (showing a question, say): it holds the start-up lock.
+    InstanceLock starting;
+    ASSERT_TRUE(starting.Acquire(RuntimeFolder(), kStartupLockName, true, 0));
+    SecondStart second({"-Batch", "-NoSplash"});
+    ASSERT_TRUE(second.Ended(kStartupLockWaitMs + 40000));
+    EXPECT_EQ(second.process.exitCode(), 1);
+    std::string errors = second.process.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("korvanel: another Korvanel is still starting"), std::string::npos) << errors;
 }
 
 TEST(Startup, RecordsWithAnotherIdentifierAreIgnored) {
@@ -322,6 +415,11 @@ TEST(Startup, TheRealEditorReportsACrashAndEndsWithCode3) {
     EXPECT_NE(report.find("Exception      : 0000000b\r\n"), std::string::npos);
     EXPECT_NE(report.find("Access Type    : write\r\nAccess Address : 00000010\r\n"), std::string::npos);
     EXPECT_NE(report.find("\r\nStack:\r\nModule: '" + EditorProgram() + "' address: "), std::string::npos);
+    // The editor's own functions are named: the one that faulted (a local one) and main.
+    size_t functions = report.find("\r\nFunctions:\r\n" + EditorProgram() + "(");
+    ASSERT_NE(functions, std::string::npos) << report;
+    EXPECT_NE(report.find("ScheduleTestCrash", functions), std::string::npos) << report;
+    EXPECT_NE(report.find(EditorProgram() + "(main+0x", functions), std::string::npos) << report;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/Sound.h"
 #include "syntax/CLanguage.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -172,6 +173,46 @@ TEST_F(RecoveryTest, TheOtherAnswersReadTheFile) {
     EXPECT_EQ(questions.recoveryQuestions.size(), 3u);
     dispatcher.Drain();
     EXPECT_TRUE(questions.recovered.empty());
+}
+
+TEST_F(RecoveryTest, TheOtherSessionsAutosaveFileIsNeverWrittenOverNorDeleted) {
+    int64_t before = 0;
+    ASSERT_TRUE(FileModTimeNs(autosave, before));
+    const std::string second = folder.File("#notes.txt#2#");
+    for (RecoveryAnswer answer : {RecoveryAnswer::Cancel, RecoveryAnswer::EditAnyway}) {
+        questions.ScriptRecovery(answer);
+        auto doc = Open(path);
+        ASSERT_TRUE(doc);
+        doc->InsertText(TEXTPOS{0, 0}, "mine ");
+        ASSERT_TRUE(doc->AutosaveNow());
+        EXPECT_EQ(doc->AutosavePathName(), second);
+        EXPECT_EQ(ReadBytes(second), "mine saved\n");
+        doc->InsertText(TEXTPOS{0, 0}, "more ");
+        ASSERT_TRUE(doc->AutosaveNow()); // its own file from now on
+        EXPECT_EQ(ReadBytes(second), "more mine saved\n");
+        doc->OnCloseDocument();
+        EXPECT_FALSE(Exists(second));
+        int64_t after = 0;
+        ASSERT_TRUE(FileModTimeNs(autosave, after));
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadBytes(autosave), "unsaved work\n");
+    }
+}
+
+TEST_F(RecoveryTest, AnAutosaveFileUnderANumberedNameIsOfferedAndRecovered) {
+    // A session that wrote "#notes.txt#2#" crashed after the first one was dealt with.
+    const std::string second = folder.File("#notes.txt#2#");
+    ASSERT_EQ(std::rename(autosave.c_str(), second.c_str()), 0);
+    EXPECT_TRUE(IsAutosaveFileName(second));
+    questions.ScriptRecovery(RecoveryAnswer::Recover);
+    auto doc = Open(path);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(questions.recoveryQuestions.size(), 1u);
+    EXPECT_EQ(questions.recoveryQuestions[0].autosavePath, second);
+    EXPECT_EQ(Text(*doc), "unsaved work\n");
+    EXPECT_EQ(doc->AutosavePathName(), second);
+    doc->OnCloseDocument(); // recovered: it is this document's file now
+    EXPECT_FALSE(Exists(second));
 }
 
 TEST_F(DocumentFixture, AnExternalChangeIsAskedAboutOnce) {

@@ -285,5 +285,49 @@ TEST_F(ExportCommand, FailuresGiveTheMessageAndExitCode) {
     EXPECT_EQ(message, "Couldn't create export file '" + output + "': No such file or directory");
 }
 
+TEST_F(ExportCommand, RefusesToWriteOverItsInputOrAFileItDidNotWrite) {
+    const std::string source = "int main(void) { return 0; }\n";
+    const std::string input = m_folder.Write("main.c", source);
+    std::string earlier;
+    {
+        std::string message;
+        ASSERT_EQ(ExportHtmlCommand(m_folder.File("earlier.html"), input, message), 0) << message;
+        earlier = ReadFile(m_folder.File("earlier.html"));
+    }
+    std::filesystem::create_hard_link(input, m_folder.File("hard.c"));
+    std::filesystem::create_symlink(input, m_folder.File("soft.c"));
+    struct Case {
+        std::string output;
+        std::string oldText; // what the output held before; "" for a new file
+        bool refused;
+        const char* reason;
+    } cases[] = {
+        {input, source, true, "is the input file"},
+        {m_folder.File("sub/../main.c"), source, true, "is the input file"},
+        {m_folder.File("hard.c"), source, true, "is the input file"},
+        {m_folder.File("soft.c"), source, true, "is the input file"},
+        {m_folder.Write("other.c", "int other;\n"), "int other;\n", true, "is not an HTML page"},
+        {m_folder.Write("hand.html", "<html><body>mine</body></html>\n"), "<html><body>mine</body></html>\n",
+         true, "is not an HTML page"},
+        {m_folder.Write("empty.html", ""), "", true, "is not an HTML page"},
+        {m_folder.Write("again.html", earlier), earlier, false, ""},
+        {m_folder.File("new.html"), "", false, ""},
+    };
+    std::filesystem::create_directory(m_folder.File("sub"));
+    for (const Case& c : cases) {
+        std::string message;
+        const int code = ExportHtmlCommand(c.output, input, message);
+        EXPECT_EQ(ReadFile(input), source) << c.output;
+        if (c.refused) {
+            EXPECT_EQ(code, 1) << c.output;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << c.output << ": " << message;
+            EXPECT_EQ(ReadFile(c.output), c.oldText) << c.output;
+        } else {
+            EXPECT_EQ(code, 0) << c.output << ": " << message;
+            EXPECT_EQ(ReadFile(c.output), earlier) << c.output;
+        }
+    }
+}
+
 } // namespace
 } // namespace korv

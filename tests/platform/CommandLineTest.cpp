@@ -22,6 +22,8 @@ TEST(CommandLine, SplitsWordsAtBlanksAndQuotes) {
         {"korvanel x\"y z\"", {"korvanel", "x\"y", "z\""}},
         {"  korvanel\t-NoSplash  ", {"korvanel", "-NoSplash"}},
         {"korvanel \"\" b", {"korvanel", "", "b"}},
+        {"korvanel \"it's \"\"q\"\".c\"", {"korvanel", "it's \"q\".c"}},
+        {"korvanel \"\"\"\"", {"korvanel", "\""}},
         {"", {}},
     };
     for (const Case& c : cases)
@@ -84,8 +86,38 @@ TEST(CommandLine, PrintToTakesPrinterDriverAndPort) {
 }
 
 TEST(CommandLine, JoinQuotesWhatSplitWouldBreak) {
-    std::vector<std::string> words = {"/usr/bin/korvanel", "-macro", "My Macro", "", "a b.c"};
+    std::vector<std::string> words = {
+        "/usr/bin/korvanel", "-macro", "My Macro", "",     "a b.c",  "it's \"q\".c",
+        "\"q\".c",           "\"",     "\"\"",     "x\"y", "end \"", "\t"};
     EXPECT_EQ(SplitCommandLine(JoinCommandLine(words)), words);
+}
+
+TEST(CommandLine, ArgumentsAreTakenAsTheSystemGivesThem) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string file;
+        bool splash;
+        std::vector<std::string> unknown;
+    } cases[] = {
+        {{"korvanel", "it's \"q\".c"}, "it's \"q\".c", true, {}},
+        {{"korvanel", "my file.c"}, "my file.c", true, {}},
+        {{"korvanel", "-dash.c"}, "", true, {"-dash.c"}},
+        {{"korvanel", "--", "-dash.c"}, "-dash.c", true, {}},
+        {{"korvanel", "--", "-NoSplash"}, "-NoSplash", true, {}},
+        {{"korvanel", "-NOSPLASH", "--", "--", "a.c"}, "a.c", false, {}},
+        {{"korvanel", "--verbose", "-x", "f"}, "f", true, {"--verbose", "-x"}},
+        {{"korvanel", "-macro", "--", "f"}, "f", true, {}}, // "--" is the macro's name here
+    };
+    for (const Case& c : cases) {
+        CKorvCommandLineInfo info = ParseArguments(c.arguments);
+        EXPECT_EQ(info.fileName, c.file) << JoinCommandLine(c.arguments);
+        EXPECT_EQ(info.showSplash, c.splash) << JoinCommandLine(c.arguments);
+        EXPECT_EQ(info.unknownSwitches, c.unknown) << JoinCommandLine(c.arguments);
+        // The text handed over to a running editor reads back the same.
+        CKorvCommandLineInfo handed = ParseCommandLine(HandOverCommandLine(c.arguments, "/home/u"));
+        EXPECT_EQ(handed.fileName, c.file.empty() ? "" : "/home/u/" + c.file) << JoinCommandLine(c.arguments);
+    }
+    EXPECT_EQ(ParseArguments({"korvanel", "-macro", "--", "f"}).macroName, "--");
 }
 
 TEST(CommandLine, HandOverMakesOnlyTheFileWordAbsolute) {

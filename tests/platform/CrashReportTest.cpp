@@ -81,6 +81,14 @@ TEST(CrashReport, WriteFaultGivesTheReportAndExitCode3) {
     for (size_t at = stack; (at = report.find("Module: '", at)) != std::string::npos; ++at)
         ++frames;
     EXPECT_GE(frames, 3) << report;
+    // The unwound stack names the functions: this program's own (local ones too, from its
+    // symbol table), down to the test body that faulted.
+    size_t functions = report.find("\r\nFunctions:\r\n");
+    ASSERT_NE(functions, std::string::npos) << report;
+    std::string named = report.substr(functions);
+    EXPECT_NE(Line(named, "/").find("test_platform(_ZN4korv12_GLOBAL__N_17WriteToEm+0x"), std::string::npos)
+        << named;
+    EXPECT_NE(named.find("WriteFaultGivesTheReportAndExitCode3"), std::string::npos) << named;
 }
 
 TEST(CrashReport, ReadFaultAndOtherSignals) {

@@ -92,41 +92,44 @@ TEST(RegistryText, EveryKindOfValueRoundTrips) {
     }
 }
 
-TEST(RegistryText, ImportReplacesTheKeysItNamesAndNothingElse) {
-    auto store = Registry::OpenInMemory();
-    store->WriteNumber(HKCU, kApp + "\\Preferences", "TabSize", 8);
-    store->WriteNumber(HKCU, kApp + "\\Preferences", "Stale", 1);
-    store->WriteNumber(HKCU, kApp + "\\Preferences\\Syntax\\Keyword", "Foreground", 1);
-    store->WriteText(HKCU, kApp + "\\Search", "Find", "keep me");
-    std::string error;
-    ASSERT_TRUE(ImportRegistryText(*store,
-                                   "REGEDIT4\n\n"
-                                   "[HKEY_CURRENT_USER\\Software\\Marrowby Software\\Korvanel\\Preferences]\n"
-                                   "\"TabSize\"=dword:00000004\n",
-                                   &error))
-        << error;
-    uint32_t tab = 0, stale = 0;
-    std::string find;
-    EXPECT_TRUE(store->ReadNumber(HKCU, kApp + "\\Preferences", "TabSize", tab));
-    EXPECT_EQ(tab, 4u);
-    EXPECT_FALSE(store->ReadNumber(HKCU, kApp + "\\Preferences", "Stale", stale));
-    EXPECT_FALSE(store->KeyExists(HKCU, kApp + "\\Preferences\\Syntax"));
-    EXPECT_TRUE(store->ReadText(HKCU, kApp + "\\Search", "Find", find));
-
-    // A sub-key named before its parent survives the parent's replacement.
-    ASSERT_TRUE(
-        ImportRegistryText(*store,
-                           "REGEDIT4\n"
-                           "[HKEY_CURRENT_USER\\Software\\Marrowby Software\\Korvanel\\Search\\Inner]\n"
-                           "\"A\"=\"1\"\n"
-                           "[HKEY_CURRENT_USER\\Software\\Marrowby Software\\Korvanel\\Search]\n"
-                           "\"B\"=\"2\"\n",
-                           &error))
-        << error;
-    std::string a, b;
-    EXPECT_TRUE(store->ReadText(HKCU, kApp + "\\Search\\Inner", "A", a));
-    EXPECT_TRUE(store->ReadText(HKCU, kApp + "\\Search", "B", b));
-    EXPECT_FALSE(store->ReadText(HKCU, kApp + "\\Search", "Find", find));
+TEST(RegistryText, ImportMergesAndDeletesOnlyWhatItSaysToDelete) {
+    const std::string prefs = "[HKEY_CURRENT_USER\\Software\\Marrowby Software\\Korvanel\\Preferences]\n";
+    // What each import leaves of a store holding TabSize=8, Stale=1, the sub-key Syntax\Keyword
+    // and Search's Find: the tab size (0 when gone) and whether the other three are still there.
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t tabSize;
+        bool stale, syntax, find;
+    } cases[] = {
+        {"one value replaces only that value", prefs + "\"TabSize\"=dword:00000004\n", 4, true, true, true},
+        {"a key line alone changes nothing", prefs, 8, true, true, true},
+        {"a value is deleted only by =-", prefs + "\"Stale\"=-\n", 8, false, true, true},
+        {"a key is deleted only by [-KEY]",
+         "[-HKEY_CURRENT_USER\\Software\\Marrowby Software\\Korvanel\\Preferences\\Syntax]\n", 8, true, false,
+         true},
+        {"a deleted key can be written anew below the deletion",
+         "[-HKEY_CURRENT_USER\\Software\\Marrowby Software\\Korvanel\\Preferences]\n" + prefs +
+             "\"TabSize\"=dword:00000003\n",
+         3, false, false, true},
+        {"the hive's own key line merges too", "[HKEY_CURRENT_USER]\n@=\"x\"\n", 8, true, true, true},
+    };
+    for (const Case& c : cases) {
+        auto store = Registry::OpenInMemory();
+        store->WriteNumber(HKCU, kApp + "\\Preferences", "TabSize", 8);
+        store->WriteNumber(HKCU, kApp + "\\Preferences", "Stale", 1);
+        store->WriteNumber(HKCU, kApp + "\\Preferences\\Syntax\\Keyword", "Foreground", 1);
+        store->WriteText(HKCU, kApp + "\\Search", "Find", "keep me");
+        std::string error;
+        ASSERT_TRUE(ImportRegistryText(*store, "REGEDIT4\n\n" + c.text, &error)) << c.name << ": " << error;
+        uint32_t tab = 0, stale = 0;
+        std::string find;
+        store->ReadNumber(HKCU, kApp + "\\Preferences", "TabSize", tab);
+        EXPECT_EQ(tab, c.tabSize) << c.name;
+        EXPECT_EQ(store->ReadNumber(HKCU, kApp + "\\Preferences", "Stale", stale), c.stale) << c.name;
+        EXPECT_EQ(store->KeyExists(HKCU, kApp + "\\Preferences\\Syntax\\Keyword"), c.syntax) << c.name;
+        EXPECT_EQ(store->ReadText(HKCU, kApp + "\\Search", "Find", find), c.find) << c.name;
+    }
 }
 
 TEST(RegistryText, AcceptsTheUsualVariations) {
