@@ -302,10 +302,12 @@ private:
             }
         } else {
             size_t closeLength = static_cast<size_t>(m_lang.TagCloseLength(m_tagIndex));
-            if (closeLength > 0 && p + 1 >= closeLength &&
-                m_lang.TagCloseAt(Rest(p + 1 - closeLength), m_tagIndex)) {
+            if (closeLength > 0 && m_lang.TagCloseAt(Rest(p), m_tagIndex)) {
+                // The whole close is a delimiter ("?>" as well as "<?"), and nothing else.
                 m_state = kLexTagDelimiter;
                 m_tagIndex = -1;
+                m_skip = closeLength - 1;
+                return;
             } else if (cls & T::kWordStart) {
                 std::string_view word = WordAt(p);
                 if (m_lang.IsKeywordAttribute(std::string_view(m_tagKeyword, m_tagKeywordLength), word)) {

@@ -212,10 +212,12 @@ private:
             }
         } else {
             const size_t closeLength = static_cast<size_t>(m_lang.TagCloseLength(m_tagIndex));
-            if (m_skip == 0 && closeLength > 0 && p + 1 >= closeLength &&
-                m_lang.TagCloseAt(Rest(p + 1 - closeLength), m_tagIndex)) {
+            if (closeLength > 0 && m_lang.TagCloseAt(Rest(p), m_tagIndex)) {
+                // The whole close is a delimiter, and no further rule applies to it.
                 m_state = kLexTagDelimiter;
                 m_tagIndex = -1;
+                m_skip = closeLength - 1;
+                return;
             } else if (m_lang.IsWordStart(c)) {
                 std::string_view word = WordAt(p);
                 if (m_lang.IsKeywordAttribute(m_tagKeyword, word)) {
