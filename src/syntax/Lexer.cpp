@@ -206,6 +206,12 @@ private:
         case kLexTagDelimiter:
             m_state = kLexNormal;
             break;
+        case kLexPreprocessorWord:
+            // The byte after a directive's name is lexed as any other ("#include<x.h>",
+            // "#if(X)", "#include\"x.h\"").
+            m_state = kLexNormal;
+            m_afterDirective = true;
+            break;
         default:
             break;
         }
@@ -221,12 +227,6 @@ private:
         case kLexPreprocessorChar:
             if (cls & T::kWordStart)
                 m_state = kLexPreprocessorWord;
-            break;
-        case kLexPreprocessorWord:
-            if (!(cls & T::kWordChar)) {
-                m_state = kLexNormal;
-                m_afterDirective = true;
-            }
             break;
         case kLexRegexpBody:
         case kLexRegexpReplacement:
@@ -302,10 +302,12 @@ private:
             }
         } else {
             size_t closeLength = static_cast<size_t>(m_lang.TagCloseLength(m_tagIndex));
-            if (closeLength > 0 && p + 1 >= closeLength &&
-                m_lang.TagCloseAt(Rest(p + 1 - closeLength), m_tagIndex)) {
+            if (closeLength > 0 && m_lang.TagCloseAt(Rest(p), m_tagIndex)) {
+                // The whole close is a delimiter ("?>" as well as "<?"), and nothing else.
                 m_state = kLexTagDelimiter;
                 m_tagIndex = -1;
+                m_skip = closeLength - 1;
+                return;
             } else if (cls & T::kWordStart) {
                 std::string_view word = WordAt(p);
                 if (m_lang.IsKeywordAttribute(std::string_view(m_tagKeyword, m_tagKeywordLength), word)) {
@@ -319,24 +321,28 @@ private:
                 }
             } else if (cls & T::kStringOpenFirst) {
                 int index = m_lang.StringOpenAt(Rest(p));
-                if (index >= 0) {
-                    m_state = kLexString;
-                    m_stringIndex = index;
-                    m_escaped = true;
-                }
+                if (index >= 0)
+                    OpenString(index);
             }
         }
-        // 2. The quoted name after a directive ("#include <stdio.h>").
-        if (m_afterDirective && m_lang.IsPrepQuoteOpen(c)) {
-            m_state = kLexPreprocessorQuote;
+        // 2. The quoted name after a directive ("#include <stdio.h>"). Only the first token
+        // after the directive can be one: in "#if A < B" the "<" compares. A comment between
+        // the two keeps the chance.
+        const bool afterDirective = m_afterDirective;
+        if (m_afterDirective && !(cls & T::kSpace)) {
             m_afterDirective = false;
-            m_escaped = true;
-            return;
+            if (m_lang.IsPrepQuoteOpen(c)) {
+                m_state = kLexPreprocessorQuote;
+                m_escaped = true;
+                m_skip = 0; // not the open of a string found above
+                return;
+            }
         }
         // 3. A regular expression after its keyword, or where one is expected.
         if (((m_context == 1 || m_context == 2) && (cls & T::kRegexpDelimiter)) ||
             (m_context == 3 && m_lang.IsRegexpStart(c))) {
             m_state = kLexRegexpOpen;
+            m_skip = 0;
             m_openChar = c;
             m_closeChar = MateOf(c);
             if (m_context == 1)
@@ -355,6 +361,7 @@ private:
                 m_skip = openLength > 0 ? openLength - 1 : 0;
                 m_commentBodyStart = p + openLength;
                 m_context = 0;
+                m_afterDirective = afterDirective;
                 return;
             }
         }
@@ -365,6 +372,7 @@ private:
                 found = m_lang.LineCommentAt(Rest(p), false);
             if (found) {
                 m_state = kLexLineComment;
+                m_skip = 0;
                 m_context = 0;
                 return;
             }
@@ -403,12 +411,20 @@ private:
         if (cls & T::kStringOpenFirst) {
             int index = m_lang.StringOpenAt(Rest(p));
             if (index >= 0) {
-                m_state = kLexString;
-                m_stringIndex = index;
+                OpenString(index);
                 m_context = 0;
-                m_escaped = true;
             }
         }
+    }
+
+    // A string's whole open is string: its close may begin only after it (C#'s @"x", Python's
+    // """x"""). The escape is set so that the open's first byte cannot close it.
+    void OpenString(int index) {
+        m_state = kLexString;
+        m_stringIndex = index;
+        m_escaped = true;
+        const size_t openLength = m_lang.Strings()[static_cast<size_t>(index)].open.size();
+        m_skip = openLength > 0 ? openLength - 1 : 0;
     }
 
     void WordToken(size_t p, char c) {
@@ -459,8 +475,16 @@ private:
                 return;
             }
         }
-        if (m_sawPreprocessor)
+        if (m_sawPreprocessor) {
+            // A plain name on a preprocessor line is one token, however long: its tail is not
+            // lexed again as words of its own ("uint", "MY_HEADER_H").
+            m_state = kLexNormal;
+            size_t end = p + word.size();
+            while (end < m_n && (m_t.ClassOf(static_cast<unsigned char>(m_s[end])) & T::kWordChar))
+                ++end;
+            m_skip = end - p - 1;
             return;
+        }
         size_t next = p + word.size();
         while (next < m_n && (m_s[next] == ' ' || m_s[next] == '\t'))
             ++next;
@@ -520,9 +544,10 @@ private:
             if (!(m_t.ClassOf(static_cast<unsigned char>(c)) & T::kPrintable))
                 continue;
             if (!m_escaped && first != 0 && c == first && m_lang.StringCloseAt(Rest(q), m_stringIndex)) {
+                // The whole close is string ("]]" and "]==]" of Lua's long strings).
                 m_state = kLexNormal;
                 m_escaped = false;
-                return PaintTo(p, q, item);
+                return PaintTo(p, q + close->size() - 1, item);
             }
             m_escaped = m_escapeChar != 0 && c == m_escapeChar && !m_escaped;
         }
@@ -536,10 +561,8 @@ private:
 
     void ClosingChecks(size_t p, char c) {
         switch (m_state) {
-        case kLexString:
-            if (!m_escaped && m_lang.StringCloseAt(Rest(p), m_stringIndex))
-                m_state = kLexNormal;
-            break;
+        // A string is never closed here: it opens with the escape set, and the bytes after
+        // its open are scanned by ScanString.
         case kLexBlockComment: {
             if (m_skip != 0)
                 break;

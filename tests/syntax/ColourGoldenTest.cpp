@@ -61,7 +61,8 @@ TEST_P(ColourGolden, MatchesTheExpectedRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ColourGolden,
                          ::testing::Values("comments.c", "strings.c", "substitute.pl", "tags.html",
-                                           "preprocessor.c", "longword.c"),
+                                           "preprocessor.c", "longword.c", "names.c", "longstrings.lua",
+                                           "strings.cs", "declaration.xml"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
