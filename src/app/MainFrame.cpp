@@ -262,7 +262,9 @@ void CMainFrame::CreateStatusBar() {
     m_modePane = new QLabel(this);
     m_typePane = new QLabel(this);
     m_languagePane = new QLabel(this);
-    for (QLabel* pane : {m_caretPane, m_modePane, m_typePane, m_languagePane}) {
+    m_readOnlyPane = new QLabel(this);
+    m_readOnlyPane->setToolTip("The document is read-only: File > Read Only allows changes");
+    for (QLabel* pane : {m_caretPane, m_modePane, m_readOnlyPane, m_typePane, m_languagePane}) {
         pane->setAlignment(Qt::AlignCenter);
         pane->setMinimumWidth(48);
         statusBar()->addPermanentWidget(pane);
@@ -481,6 +483,17 @@ void CMainFrame::AddToRecent(const std::string& path) {
 bool CMainFrame::SaveDocument(CTextDoc& doc) {
     if (doc.PathName().empty())
         return SaveDocumentAs(doc);
+    if (doc.IsReadOnly()) {
+        // The file may not be written: its text can still be kept under another name.
+        PromptRequest ask;
+        ask.text = StrFormat("\"%s\" is read-only.\nDo you want to save it under another name?",
+                             doc.PathName().c_str());
+        ask.buttons = PromptButtons::YesNo;
+        ask.icon = PromptIcon::Question;
+        if (CurrentPrompter().Ask(ask) != PromptAnswer::Yes)
+            return false;
+        return SaveDocumentAs(doc);
+    }
     bool saved = doc.OnSaveDocument(doc.PathName());
     UpdateTitles();
     UpdateStatusPanes();
@@ -593,6 +606,8 @@ std::string CMainFrame::DocumentTitle(const CTextDoc& doc) const {
         title = doc.PathName() + (doc.IsModified() ? " *" : "");
     if (!doc.Passphrase().empty())
         title += " (encrypted)";
+    if (doc.IsReadOnly())
+        title += " [read-only]";
     return title;
 }
 
@@ -638,6 +653,9 @@ QString CMainFrame::FileTypePane() const {
 QString CMainFrame::LanguagePane() const {
     return m_languagePane->text();
 }
+QString CMainFrame::ReadOnlyPane() const {
+    return m_readOnlyPane->text();
+}
 
 void CMainFrame::UpdateStatusPanes() {
     CChildFrame* child = ActiveChild();
@@ -646,6 +664,7 @@ void CMainFrame::UpdateStatusPanes() {
         m_modePane->clear();
         m_typePane->clear();
         m_languagePane->clear();
+        m_readOnlyPane->clear();
         return;
     }
     CTextDoc& doc = child->Document();
@@ -655,6 +674,7 @@ void CMainFrame::UpdateStatusPanes() {
     m_modePane->setText(view->ModeText());
     m_typePane->setText(FileTypeName(doc.FileType()));
     m_languagePane->setText(Q(doc.LanguageDisplayName()));
+    m_readOnlyPane->setText(doc.IsReadOnly() ? "READ" : "");
 }
 
 void CMainFrame::UpdateCommands() {

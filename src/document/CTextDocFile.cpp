@@ -490,6 +490,7 @@ bool CTextDoc::ToggleReadOnly() {
     if (m_keepFile) {
         // The user takes the undecrypted bytes as they are.
         m_keepFile = false;
+        m_refusalExplained = false;
         UpdateAllViews(kHintDocState);
         return true;
     }
