@@ -19,6 +19,7 @@
 #include "ui/BatchMode.h"
 #include "ui/FileHistoryDialog.h"
 #include "ui/FindDialog.h"
+#include "ui/OpenFileDialog.h"
 #include "ui/PreferencesSheet.h"
 #include "ui/PropertiesDialog.h"
 #include "ui/ReplaceDialog.h"
@@ -824,13 +825,13 @@ void CMainFrame::OnFileOpen() {
         BatchNote("Open", "Open a file", "Cancel");
         return;
     }
-    QFileDialog dialog(this, "Open");
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(QtNameFilters(Languages().FileFilter()));
-    if (CTextDoc* doc = ActiveDocument(); doc && !doc->PathName().empty())
-        dialog.setDirectory(Q(FolderPart(doc->PathName())));
+    CTextDoc* active = ActiveDocument();
+    OpenFileDialog dialog(Languages().FileFilter(), active ? active->Language() : nullptr, this);
+    if (active && !active->PathName().empty())
+        dialog.setDirectory(Q(FolderPart(active->PathName())));
     if (dialog.exec() != QDialog::Accepted)
         return;
+    dialog.RememberFileType();
     for (const QString& file : dialog.selectedFiles())
         OpenDocument(file.toStdString());
 }
