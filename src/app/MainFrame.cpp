@@ -507,7 +507,11 @@ bool CMainFrame::SaveDocumentAs(CTextDoc& doc) {
         BatchNote(doc.Passphrase().empty() ? "Save As" : "Save As (encrypted)", proposed, "Cancel");
         return false;
     }
-    CSaveAsDlg dialog(Q(proposed), Q(doc.Passphrase()), QtNameFilters(Languages().FileFilter()), this);
+    const QStringList filters = QtNameFilters(Languages().FileFilter());
+    CSaveAsDlg dialog(Q(proposed), Q(doc.Passphrase()), filters, this);
+    // The folder shows its files of the document's language, or all of them.
+    if (const QString type = DefaultFileType(filters, doc.Language()); !type.isEmpty())
+        dialog.selectNameFilter(type);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     std::string path = dialog.selectedFiles().front().toStdString();

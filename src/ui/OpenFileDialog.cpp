@@ -25,6 +25,18 @@ QString FilterLabel(const QString& nameFilter) {
     return (open >= 0 ? nameFilter.left(open) : nameFilter).trimmed();
 }
 
+QString DefaultFileType(const QStringList& filters, const CLanguage* language) {
+    if (language) {
+        const QString own = FilterNamed(filters, QString::fromStdString(language->Name() + " files"));
+        if (!own.isEmpty())
+            return own;
+    }
+    for (const QString& entry : filters)
+        if (entry.endsWith("(*)"))
+            return entry;
+    return {};
+}
+
 OpenFileDialog::OpenFileDialog(const std::string& filter, const CLanguage* active, QWidget* parent)
     : QFileDialog(parent, "Open") {
     setFileMode(QFileDialog::ExistingFiles);
@@ -35,13 +47,8 @@ OpenFileDialog::OpenFileDialog(const std::string& filter, const CLanguage* activ
     std::string remembered;
     if (AppRegistry().ReadText(RegistryHive::CurrentUser, kFileOpenKey, kFileTypeValue, remembered))
         chosen = FilterNamed(filters, QString::fromStdString(remembered));
-    if (chosen.isEmpty() && active)
-        chosen = FilterNamed(filters, QString::fromStdString(active->Name() + " files"));
-    if (chosen.isEmpty()) {
-        for (const QString& entry : filters)
-            if (entry.endsWith("(*)"))
-                chosen = entry;
-    }
+    if (chosen.isEmpty())
+        chosen = DefaultFileType(filters, active);
     if (!chosen.isEmpty())
         selectNameFilter(chosen);
 }

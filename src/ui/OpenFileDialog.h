@@ -23,5 +23,8 @@ public:
 
 // The name of a Qt name filter without its patterns: "C files (*.c *.i)" gives "C files".
 QString FilterLabel(const QString& nameFilter);
+// The file type a file dialog starts on when none was chosen: the language's ("C files"), else
+// the one that shows every file; empty when there is neither.
+QString DefaultFileType(const QStringList& filters, const CLanguage* language);
 
 } // namespace korv

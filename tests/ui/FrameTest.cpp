@@ -14,6 +14,7 @@
 #include "settings/RecentFileList.h"
 #include "settings/SettingsKeys.h"
 #include "syntax/CLanguages.h"
+#include "ui/SaveAsDialog.h"
 #include "ui/TextViewWidget.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <fcntl.h>
 #include <fstream>
@@ -196,6 +198,23 @@ TEST_F(FrameTest, AReadOnlyDocumentSaysSoAndSaveOffersAnotherName) {
     EXPECT_EQ(prompter.Texts(),
               std::vector<std::string>{"\"" + path +
                                        "\" is read-only.\nDo you want to save it under another name?"});
+
+    // Yes: the Save As dialog, on the file's own name and showing every file.
+    prompter.Script(PromptAnswer::Yes);
+    QString proposed;
+    QString type;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<CSaveAsDlg*>(QApplication::activeModalWidget())) {
+            proposed = dialog->selectedFiles().value(0);
+            type = dialog->selectedNameFilter();
+            dialog->reject();
+        }
+    });
+    EXPECT_FALSE(m_frame->SaveDocument(*doc));
+    EXPECT_EQ(proposed.toStdString(), path);
+    EXPECT_EQ(type, "All Files (*)");
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "text\n");
 }
 
 TEST_F(FrameTest, DocumentTabsFollowThePreferences) {
