@@ -19,6 +19,7 @@
 #include "ui/BatchMode.h"
 #include "ui/FileHistoryDialog.h"
 #include "ui/FindDialog.h"
+#include "ui/OpenFileDialog.h"
 #include "ui/PreferencesSheet.h"
 #include "ui/PropertiesDialog.h"
 #include "ui/ReplaceDialog.h"
@@ -262,7 +263,9 @@ void CMainFrame::CreateStatusBar() {
     m_modePane = new QLabel(this);
     m_typePane = new QLabel(this);
     m_languagePane = new QLabel(this);
-    for (QLabel* pane : {m_caretPane, m_modePane, m_typePane, m_languagePane}) {
+    m_readOnlyPane = new QLabel(this);
+    m_readOnlyPane->setToolTip("The document is read-only: File > Read Only allows changes");
+    for (QLabel* pane : {m_caretPane, m_modePane, m_readOnlyPane, m_typePane, m_languagePane}) {
         pane->setAlignment(Qt::AlignCenter);
         pane->setMinimumWidth(48);
         statusBar()->addPermanentWidget(pane);
@@ -481,6 +484,17 @@ void CMainFrame::AddToRecent(const std::string& path) {
 bool CMainFrame::SaveDocument(CTextDoc& doc) {
     if (doc.PathName().empty())
         return SaveDocumentAs(doc);
+    if (doc.IsReadOnly()) {
+        // The file may not be written: its text can still be kept under another name.
+        PromptRequest ask;
+        ask.text = StrFormat("\"%s\" is read-only.\nDo you want to save it under another name?",
+                             doc.PathName().c_str());
+        ask.buttons = PromptButtons::YesNo;
+        ask.icon = PromptIcon::Question;
+        if (CurrentPrompter().Ask(ask) != PromptAnswer::Yes)
+            return false;
+        return SaveDocumentAs(doc);
+    }
     bool saved = doc.OnSaveDocument(doc.PathName());
     UpdateTitles();
     UpdateStatusPanes();
@@ -493,7 +507,11 @@ bool CMainFrame::SaveDocumentAs(CTextDoc& doc) {
         BatchNote(doc.Passphrase().empty() ? "Save As" : "Save As (encrypted)", proposed, "Cancel");
         return false;
     }
-    CSaveAsDlg dialog(Q(proposed), Q(doc.Passphrase()), QtNameFilters(Languages().FileFilter()), this);
+    const QStringList filters = QtNameFilters(Languages().FileFilter());
+    CSaveAsDlg dialog(Q(proposed), Q(doc.Passphrase()), filters, this);
+    // The folder shows its files of the document's language, or all of them.
+    if (const QString type = DefaultFileType(filters, doc.Language()); !type.isEmpty())
+        dialog.selectNameFilter(type);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     std::string path = dialog.selectedFiles().front().toStdString();
@@ -593,6 +611,8 @@ std::string CMainFrame::DocumentTitle(const CTextDoc& doc) const {
         title = doc.PathName() + (doc.IsModified() ? " *" : "");
     if (!doc.Passphrase().empty())
         title += " (encrypted)";
+    if (doc.IsReadOnly())
+        title += " [read-only]";
     return title;
 }
 
@@ -638,6 +658,9 @@ QString CMainFrame::FileTypePane() const {
 QString CMainFrame::LanguagePane() const {
     return m_languagePane->text();
 }
+QString CMainFrame::ReadOnlyPane() const {
+    return m_readOnlyPane->text();
+}
 
 void CMainFrame::UpdateStatusPanes() {
     CChildFrame* child = ActiveChild();
@@ -646,6 +669,7 @@ void CMainFrame::UpdateStatusPanes() {
         m_modePane->clear();
         m_typePane->clear();
         m_languagePane->clear();
+        m_readOnlyPane->clear();
         return;
     }
     CTextDoc& doc = child->Document();
@@ -655,6 +679,7 @@ void CMainFrame::UpdateStatusPanes() {
     m_modePane->setText(view->ModeText());
     m_typePane->setText(FileTypeName(doc.FileType()));
     m_languagePane->setText(Q(doc.LanguageDisplayName()));
+    m_readOnlyPane->setText(doc.IsReadOnly() ? "READ" : "");
 }
 
 void CMainFrame::UpdateCommands() {
@@ -804,13 +829,13 @@ void CMainFrame::OnFileOpen() {
         BatchNote("Open", "Open a file", "Cancel");
         return;
     }
-    QFileDialog dialog(this, "Open");
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(QtNameFilters(Languages().FileFilter()));
-    if (CTextDoc* doc = ActiveDocument(); doc && !doc->PathName().empty())
-        dialog.setDirectory(Q(FolderPart(doc->PathName())));
+    CTextDoc* active = ActiveDocument();
+    OpenFileDialog dialog(Languages().FileFilter(), active ? active->Language() : nullptr, this);
+    if (active && !active->PathName().empty())
+        dialog.setDirectory(Q(FolderPart(active->PathName())));
     if (dialog.exec() != QDialog::Accepted)
         return;
+    dialog.RememberFileType();
     for (const QString& file : dialog.selectedFiles())
         OpenDocument(file.toStdString());
 }

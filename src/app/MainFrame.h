@@ -59,17 +59,20 @@ public:
     // Window > New Window: another window on the document.
     CChildFrame* NewWindow(CTextDoc& doc);
     // The document's title as windows show it: the file name (or the full path when
-    // "DisplayFullPath" is on), " *" while modified, " (encrypted)" with a passphrase.
+    // "DisplayFullPath" is on), " *" while modified, " (encrypted)" with a passphrase,
+    // " [read-only]" while it may not be changed.
     std::string DocumentTitle(const CTextDoc& doc) const;
 
     // ---- The frame ------------------------------------------------------------------------------
     void ShowStatus(const std::string& text);
     QString StatusText() const;
-    // The status bar's panes: "Ln %s/%s, Col %s", INS or OVR, the file type and the language.
+    // The status bar's panes: "Ln %s/%s, Col %s", INS or OVR, READ, the file type and the language.
     QString CaretPane() const;
     QString ModePane() const;
     QString FileTypePane() const;
     QString LanguagePane() const;
+    // "READ" while the active document is read-only, else empty.
+    QString ReadOnlyPane() const;
     // Brings the window to the front, restoring it when minimised (a second start, message 0x8003).
     void BringToFront();
     // Applies changed preferences: document tabs, the open documents and their windows.
@@ -199,6 +202,7 @@ private:
     QLabel* m_modePane = nullptr;
     QLabel* m_typePane = nullptr;
     QLabel* m_languagePane = nullptr;
+    QLabel* m_readOnlyPane = nullptr;
 };
 
 } // namespace korv

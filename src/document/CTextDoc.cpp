@@ -1,7 +1,9 @@
 #include "document/CTextDoc.h"
+#include "document/DocumentQuestions.h"
 
 #include "document/FileTimes.h"
 #include "document/LanguageLookup.h"
+#include "platform/Format.h"
 #include "platform/Paths.h"
 #include "syntax/CLanguage.h"
 
@@ -199,7 +201,23 @@ void CTextDoc::SetReadOnly(bool readOnly) {
     if (m_readOnly == readOnly)
         return;
     m_readOnly = readOnly;
+    m_refusalExplained = false;
     UpdateAllViews(kHintDocState);
+}
+
+void CTextDoc::EditRefused() {
+    if (m_refusalExplained)
+        return;
+    m_refusalExplained = true;
+    std::string name = m_title;
+    if (name.ends_with(" *"))
+        name.erase(name.size() - 2);
+    CurrentDocumentQuestions().ShowStatus(
+        m_keepFile
+            ? StrFormat("\"%s\" is shown undecrypted, read-only (File > Read Only allows changes)",
+                        name.c_str())
+            : StrFormat("\"%s\" is read-only: its file may not be written (File > Read Only allows changes)",
+                        name.c_str()));
 }
 
 } // namespace korv

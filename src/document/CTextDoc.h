@@ -100,6 +100,9 @@ public:
     // undecrypted, until the user toggles it.
     bool IsReadOnly() const { return m_readOnly || m_keepFile; }
     void SetReadOnly(bool readOnly);
+    // An edit was refused because the document is read-only: the first refusal since the state
+    // last changed says why on the status bar (a refusal is otherwise only a sound).
+    void EditRefused();
     const std::string& PathName() const { return m_pathName; }
     // Also makes the title the file's name.
     void SetPathName(const std::string& path);
@@ -207,6 +210,7 @@ private:
     std::vector<PendingChange> m_pending;
     bool m_modified = false;
     bool m_readOnly = false;
+    bool m_refusalExplained = false;
     std::string m_pathName;
     std::string m_title;
     const CLanguage* m_language = nullptr;

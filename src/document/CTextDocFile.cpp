@@ -68,7 +68,8 @@ bool CTextDoc::OnNewDocument() {
     m_colouring->ForgetLineStates();
     m_undo.Clear();
     m_pathName.clear();
-    m_fileType = kLineEndDos;
+    // Lines end as this system's programs expect (a script written here must run here).
+    m_fileType = kLineEndUnix;
     m_tabSize = Preferences().TabSize();
     m_createdTime = NowNs();
     m_fileTime = 0;
@@ -331,7 +332,9 @@ bool CTextDoc::WriteFile(const std::string& path, bool autosave, std::string* er
             *error = std::strerror(writer.Error());
         return false;
     }
-    const std::string name = m_pathName.empty() ? m_title : (autosave ? m_pathName : path);
+    // A save names the file written (Save As of an untitled document too); an autosave names
+    // the document.
+    const std::string name = !autosave ? path : m_pathName.empty() ? m_title : m_pathName;
     ShowStatus(StrFormat(autosave ? "\"%s\" auto-saved as a %s file (%d lines) in %g secs"
                                   : "\"%s\" saved as a %s file (%d lines) in %g secs",
                          name.c_str(), FileTypeName(m_fileType), m_buffer->LineCount(), watch.Seconds()));
@@ -516,6 +519,7 @@ bool CTextDoc::ToggleReadOnly() {
     if (m_keepFile) {
         // The user takes the undecrypted bytes as they are.
         m_keepFile = false;
+        m_refusalExplained = false;
         UpdateAllViews(kHintDocState);
         return true;
     }

@@ -21,6 +21,7 @@ bool UndoManager::Execute(std::unique_ptr<EditAction> action, bool record) {
         return false;
     if (m_doc.IsReadOnly() && action->CanUndo()) {
         PlaySound(SoundId::Refusal);
+        m_doc.EditRefused();
         return false;
     }
     // The actions a compound runs are part of it: only the compound itself is recorded (a
@@ -86,6 +87,8 @@ bool UndoManager::Step(bool undo) {
     // A compound still collecting sits on the undo list; stepping through it would tear it.
     if (from.empty() || m_openGroup || m_doc.IsReadOnly()) {
         PlaySound(SoundId::Refusal);
+        if (!from.empty() && m_doc.IsReadOnly())
+            m_doc.EditRefused();
         return false;
     }
     if (undo)

@@ -156,6 +156,8 @@ bool SimpleViewAction::Run(CTextView& view) {
         view.EditState().quoteNextKey = false;
         if (view.HasSelection())
             view.SetCursor(view.Cursor());
+        // What "Mark all" marked goes too.
+        view.ClearFoundRanges();
         if (host)
             host->CancelOperation();
         return true;

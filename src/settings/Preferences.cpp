@@ -258,10 +258,21 @@ void CPreferences::ResetColours() {
 }
 
 const ColourScheme* CPreferences::FindScheme(const std::string& name) const {
-    for (const ColourScheme& scheme : m_schemes)
-        if (scheme.name == name)
-            return &scheme;
-    return nullptr;
+    const int index = SchemeIndex(name);
+    return index < 0 ? nullptr : &m_schemes[static_cast<size_t>(index)];
+}
+
+int CPreferences::SchemeIndex(const std::string& name) const {
+    int found = -1;
+    for (size_t i = 0; i < m_schemes.size(); ++i) {
+        if (m_schemes[i].name != name)
+            continue;
+        if (!m_schemes[i].builtIn)
+            return static_cast<int>(i);
+        if (found < 0)
+            found = static_cast<int>(i);
+    }
+    return found;
 }
 
 bool CPreferences::SaveScheme(const std::string& name) {
@@ -280,21 +291,27 @@ bool CPreferences::SaveScheme(const std::string& name) {
 }
 
 bool CPreferences::DeleteScheme(const std::string& name) {
-    auto found = std::find_if(m_schemes.begin(), m_schemes.end(), [&](const ColourScheme& scheme) {
-        return !scheme.builtIn && scheme.name == name;
-    });
-    if (found == m_schemes.end())
+    return DeleteScheme(SchemeIndex(name));
+}
+
+bool CPreferences::DeleteScheme(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_schemes.size() ||
+        m_schemes[static_cast<size_t>(index)].builtIn)
         return false;
-    m_schemes.erase(found);
+    m_schemes.erase(m_schemes.begin() + index);
     return true;
 }
 
 bool CPreferences::ApplyScheme(const std::string& name) {
-    const ColourScheme* scheme = FindScheme(name);
-    if (!scheme)
+    return ApplyScheme(SchemeIndex(name));
+}
+
+bool CPreferences::ApplyScheme(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_schemes.size())
         return false;
-    m_colours = scheme->items;
-    m_currentScheme = scheme->name;
+    const ColourScheme& scheme = m_schemes[static_cast<size_t>(index)];
+    m_colours = scheme.items;
+    m_currentScheme = scheme.name;
     return true;
 }
 

@@ -198,14 +198,20 @@ public:
 
     // The built-in schemes first, then the user's in store order.
     const std::vector<ColourScheme>& Schemes() const { return m_schemes; }
+    // The user's scheme of that name, else the built-in one: a user scheme may carry a built-in
+    // scheme's name, and only the user's is stored under it.
     const ColourScheme* FindScheme(const std::string& name) const;
+    // The position of FindScheme's answer in Schemes(); -1 when none.
+    int SchemeIndex(const std::string& name) const;
     // Stores the current colours as the user scheme of that name (replacing a user scheme of the
     // same name; a built-in name makes a user scheme of its own). The name must not be empty.
     bool SaveScheme(const std::string& name);
     // Removes a user scheme; built-in schemes stay.
     bool DeleteScheme(const std::string& name);
+    bool DeleteScheme(int index);
     // Copies the scheme's items into the current colours and makes it the current scheme.
     bool ApplyScheme(const std::string& name);
+    bool ApplyScheme(int index);
     const std::string& CurrentScheme() const { return m_currentScheme; }
     void SetCurrentScheme(const std::string& name) { m_currentScheme = name; }
 

@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace korv {
@@ -355,16 +356,23 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
 
 void PreferencesSheet::AddFontRow(QWidget* page, QFormLayout* form, FontRole role, const char* label) {
     auto* button = new QPushButton(Q(FontDescription(m_work.Font(role))), page);
-    connect(button, &QPushButton::clicked, this, [this, button, role] {
+    connect(button, &QPushButton::clicked, this, [this, role] {
         bool ok = false;
-        QFont chosen = QFontDialog::getFont(&ok, ToQFont(m_work.Font(role)), this);
-        if (!ok)
-            return;
-        m_work.SetFont(role, FromQFont(chosen));
-        button->setText(Q(FontDescription(m_work.Font(role))));
+        // The view lays its text out on a grid of equal cells: only fixed-pitch faces fit.
+        const QFontDialog::FontDialogOptions options =
+            role == FontRole::View ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions();
+        QFont chosen = QFontDialog::getFont(&ok, ToQFont(m_work.Font(role)), this, QString(), options);
+        if (ok)
+            ChooseFont(role, FromQFont(chosen));
     });
     form->addRow(label, button);
     m_controls[FontKeyName(role)] = button;
+}
+
+void PreferencesSheet::ChooseFont(FontRole role, const FontInfo& font) {
+    m_work.SetFont(role, font);
+    if (auto* button = qobject_cast<QPushButton*>(ControlFor(FontKeyName(role))))
+        button->setText(Q(FontDescription(font)));
 }
 
 void PreferencesSheet::AddPrintStyle(QFormLayout* form) {
@@ -423,6 +431,7 @@ QWidget* PreferencesSheet::BuildColoursPage(QWidget* page, QFormLayout* form) {
     form->addRow(row);
 
     m_schemes = new QComboBox(page);
+    m_schemes->setObjectName("schemes");
     auto* use = new QPushButton("U&se", page);
     auto* saveAs = new QPushButton("Sa&ve as...", page);
     m_deleteScheme = new QPushButton("&Delete", page);
@@ -457,7 +466,7 @@ QWidget* PreferencesSheet::BuildColoursPage(QWidget* page, QFormLayout* form) {
     flag(m_italic, &ColourItem::italic);
     flag(m_underline, &ColourItem::underline);
     connect(allBackgrounds, &QPushButton::clicked, this, &PreferencesSheet::SetAllBackgrounds);
-    connect(use, &QPushButton::clicked, this, [this] { UseScheme(m_schemes->currentText().toStdString()); });
+    connect(use, &QPushButton::clicked, this, [this] { UseSchemeAt(m_schemes->currentData().toInt()); });
     connect(saveAs, &QPushButton::clicked, this, [this] {
         bool ok = false;
         QString name = QInputDialog::getText(this, "Save scheme", "Scheme &name:", QLineEdit::Normal,
@@ -466,26 +475,41 @@ QWidget* PreferencesSheet::BuildColoursPage(QWidget* page, QFormLayout* form) {
             SaveSchemeAs(name.trimmed().toStdString());
     });
     connect(m_deleteScheme, &QPushButton::clicked, this,
-            [this] { DeleteScheme(m_schemes->currentText().toStdString()); });
-    connect(m_schemes, &QComboBox::currentIndexChanged, this, [this] {
-        const ColourScheme* scheme = m_work.FindScheme(m_schemes->currentText().toStdString());
-        m_deleteScheme->setEnabled(scheme && !scheme->builtIn);
-    });
+            [this] { DeleteSchemeAt(m_schemes->currentData().toInt()); });
+    connect(m_schemes, &QComboBox::currentIndexChanged, this, [this] { UpdateDeleteScheme(); });
     m_items->setCurrentRow(0);
     return page;
 }
 
-void PreferencesSheet::RefreshSchemes() {
+void PreferencesSheet::RefreshSchemes(int select) {
     if (!m_schemes)
         return;
     QSignalBlocker block(m_schemes);
     m_schemes->clear();
-    for (const ColourScheme& scheme : m_work.Schemes())
-        m_schemes->addItem(Q(scheme.name));
+    const std::vector<ColourScheme>& schemes = m_work.Schemes();
+    for (size_t i = 0; i < schemes.size(); ++i) {
+        const ColourScheme& scheme = schemes[i];
+        QString label = Q(scheme.name);
+        // A user scheme may carry a built-in scheme's name: the list tells them apart.
+        const bool shadows =
+            !scheme.builtIn && std::any_of(schemes.begin(), schemes.end(), [&](const ColourScheme& other) {
+                return other.builtIn && other.name == scheme.name;
+            });
+        if (shadows)
+            label += " (user scheme)";
+        m_schemes->addItem(label, static_cast<int>(i));
+    }
     // No scheme chosen yet (or one since deleted): the list shows none.
-    m_schemes->setCurrentIndex(m_schemes->findText(Q(m_work.CurrentScheme())));
-    const ColourScheme* scheme = m_work.FindScheme(m_schemes->currentText().toStdString());
-    m_deleteScheme->setEnabled(scheme && !scheme->builtIn);
+    m_schemes->setCurrentIndex(
+        select >= 0 && select < m_schemes->count() ? select : m_work.SchemeIndex(m_work.CurrentScheme()));
+    UpdateDeleteScheme();
+}
+
+void PreferencesSheet::UpdateDeleteScheme() {
+    const int index = m_schemes->currentData().isValid() ? m_schemes->currentData().toInt() : -1;
+    const std::vector<ColourScheme>& schemes = m_work.Schemes();
+    m_deleteScheme->setEnabled(index >= 0 && static_cast<size_t>(index) < schemes.size() &&
+                               !schemes[static_cast<size_t>(index)].builtIn);
 }
 
 void PreferencesSheet::SelectColourItem(int index) {
@@ -550,23 +574,33 @@ void PreferencesSheet::SetAllBackgrounds() {
 }
 
 bool PreferencesSheet::DeleteScheme(const std::string& name) {
-    const ColourScheme* scheme = m_work.FindScheme(name);
-    if (!scheme || scheme->builtIn)
+    return DeleteSchemeAt(m_work.SchemeIndex(name));
+}
+
+bool PreferencesSheet::DeleteSchemeAt(int index) {
+    const std::vector<ColourScheme>& schemes = m_work.Schemes();
+    if (index < 0 || static_cast<size_t>(index) >= schemes.size() ||
+        schemes[static_cast<size_t>(index)].builtIn)
         return false;
     PromptRequest ask;
-    ask.text = StrFormat("Do you really want to delete scheme '%s'?", name.c_str());
+    ask.text = StrFormat("Do you really want to delete scheme '%s'?",
+                         schemes[static_cast<size_t>(index)].name.c_str());
     ask.buttons = PromptButtons::YesNo;
     ask.icon = PromptIcon::Question;
     if (CurrentPrompter().Ask(ask) != PromptAnswer::Yes)
         return false;
-    bool deleted = m_work.DeleteScheme(name);
+    bool deleted = m_work.DeleteScheme(index);
     RefreshSchemes();
     return deleted;
 }
 
 void PreferencesSheet::UseScheme(const std::string& name) {
-    if (m_work.ApplyScheme(name)) {
-        RefreshSchemes();
+    UseSchemeAt(m_work.SchemeIndex(name));
+}
+
+void PreferencesSheet::UseSchemeAt(int index) {
+    if (m_work.ApplyScheme(index)) {
+        RefreshSchemes(index);
         RefreshColourItem();
     }
 }

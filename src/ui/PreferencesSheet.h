@@ -41,13 +41,19 @@ public:
     // "(system font)" for a font without a face, else "%s %dpt".
     static std::string FontDescription(const FontInfo& font);
 
+    // The font a font button's dialog chose.
+    void ChooseFont(FontRole role, const FontInfo& font);
     // The colour page's operations (its buttons call them).
     void SelectColourItem(int index);
     void SetItemForeground(uint32_t colour);
     void SetItemBackground(uint32_t colour);
     void SetAllBackgrounds();
+    // By name: the user's scheme of that name before a built-in one. At: the position in the
+    // scheme list (the list box's entries), which tells a user scheme from a built-in namesake.
     bool DeleteScheme(const std::string& name);
+    bool DeleteSchemeAt(int index);
     void UseScheme(const std::string& name);
+    void UseSchemeAt(int index);
     bool SaveSchemeAs(const std::string& name);
 
 private:
@@ -56,7 +62,9 @@ private:
     QWidget* BuildColoursPage(QWidget* page, QFormLayout* form);
     void AddPrintStyle(QFormLayout* form);
     void RefreshColourItem();
-    void RefreshSchemes();
+    // `select`: the entry to show chosen; -1: the current scheme.
+    void RefreshSchemes(int select = -1);
+    void UpdateDeleteScheme();
 
     CPreferences& m_prefs;
     CPreferences m_work;

@@ -45,6 +45,8 @@ ReplaceDialog::ReplaceDialog(CTextView* view, QWidget* parent, FindSettings* set
     buttons->addWidget(m_replaceButton);
     buttons->addWidget(m_replaceAll);
     Arrange(grid, buttons);
+    SetTabChain({FindBox(), m_replace, MatchCase(), WholeWords(), Regex(), m_keepCase, Up(), Down(),
+                 m_selection, m_entireFile, FindButton(), m_replaceButton, m_replaceAll});
 
     connect(m_replaceButton, &QPushButton::clicked, this, [this] { OnReplace(); });
     connect(m_replaceAll, &QPushButton::clicked, this, [this] { OnReplaceAll(); });

@@ -41,15 +41,18 @@ QStringList QtNameFilters(const std::string& filter) {
         QString name = parts[i];
         if (name.isEmpty())
             continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
+        // "*.*" means every file, but here it would leave out names without a dot (README).
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern.trimmed() == "*.*")
+                pattern = "*";
         int open = name.indexOf('(');
         QString label = open >= 0 ? name.left(open).trimmed() : name.trimmed();
-        out << QString("%1 (%2)").arg(label, patterns);
+        out << QString("%1 (%2)").arg(label, patterns.join(' '));
     }
     bool hasAll = false;
     for (const QString& entry : out)
-        hasAll = hasAll || entry.endsWith("(*)") || entry.endsWith("(*.*)");
+        hasAll = hasAll || entry.endsWith("(*)");
     if (!hasAll)
         out << "All files (*)";
     return out;

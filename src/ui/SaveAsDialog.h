@@ -25,8 +25,8 @@ private:
     QPushButton* m_encryption;
 };
 
-// "Name files (*.a;*.b)|*.a;*.b|..." as Qt name filters ("Name files (*.a *.b)"), with
-// "All files (*)" added when missing.
+// "Name files (*.a;*.b)|*.a;*.b|..." as Qt name filters ("Name files (*.a *.b)"), with "*.*"
+// as "*" (every name, with a dot or not) and "All files (*)" added when missing.
 QStringList QtNameFilters(const std::string& filter);
 
 } // namespace korv

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,9 +99,9 @@ QLabel* SearchDialogBase::MakeHistoryBox(const char* label, QComboBox*& box) {
 }
 
 void SearchDialogBase::Arrange(QGridLayout* grid, QVBoxLayout* buttons) {
-    auto* close = new QPushButton("Close", this);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
+    m_close = new QPushButton("Close", this);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_close);
     buttons->addStretch();
     auto* top = new QHBoxLayout;
     top->addLayout(grid, 1);
@@ -108,6 +109,23 @@ void SearchDialogBase::Arrange(QGridLayout* grid, QVBoxLayout* buttons) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_status);
+}
+
+void SearchDialogBase::SetTabChain(const std::vector<QWidget*>& fields) {
+    QWidget* previous = nullptr;
+    for (QWidget* field : fields) {
+        if (previous)
+            setTabOrder(previous, field);
+        previous = field;
+    }
+    if (previous && m_close)
+        setTabOrder(previous, m_close);
+}
+
+void SearchDialogBase::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_view)
+        m_view->ClearFoundRanges();
+    QDialog::keyPressEvent(event);
 }
 
 void SearchDialogBase::SetView(CTextView* view) {

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -51,6 +52,12 @@ protected:
     // dialog places them (with its own) and then calls Arrange, LoadChoices and UpdateButtons.
     SearchDialogBase(const char* title, CTextView* view, QWidget* parent, FindSettings* settings);
 
+    // Tab visits the fields in this order, as a user reads them (the texts first, then the
+    // options, then the buttons), and then the "Close" button.
+    void SetTabChain(const std::vector<QWidget*>& fields);
+    // Esc also clears what "Mark all" marked in the view (its found ranges); the "Close" button
+    // leaves them.
+    void keyPressEvent(QKeyEvent* event) override;
     // An editable history box with its label (the label's buddy).
     QLabel* MakeHistoryBox(const char* label, QComboBox*& box);
     // The controls' grid beside the buttons column (which gets "Close"), the result line below.
@@ -88,6 +95,7 @@ private:
     QRadioButton* m_up;
     QRadioButton* m_down;
     QPushButton* m_findButton;
+    QPushButton* m_close = nullptr;
     QLabel* m_status;
 };
 

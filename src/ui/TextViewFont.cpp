@@ -1,12 +1,15 @@
 #include "ui/TextViewFont.h"
 
-#include "settings/FontInfo.h"
+#include "platform/Prompter.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
 
 namespace korv {
 
@@ -31,6 +34,12 @@ void ApplySize(QFont& font, const FontInfo& info) {
         font.setPointSize(10);
 }
 
+// The stored font last reported for each role.
+std::array<std::optional<FontInfo>, kFontRoleCount>& Reported() {
+    static std::array<std::optional<FontInfo>, kFontRoleCount> reported;
+    return reported;
+}
+
 } // namespace
 
 QFont MakeViewFont(const FontInfo& info) {
@@ -48,6 +57,36 @@ QFont MakeViewFont(const FontInfo& info) {
     font.setItalic(info.italic != 0);
     font.setKerning(false);
     return font;
+}
+
+bool CanMakeFont(const FontInfo& info, bool fixedPitch) {
+    if (info.name.empty() || info.name == FontInfo{}.name)
+        return true;
+    const QString family = QString::fromStdString(info.name);
+    if (!QFontDatabase::hasFamily(family))
+        return false;
+    if (!fixedPitch)
+        return true;
+    QFont font(family);
+    ApplySize(font, info);
+    return IsMonospace(font);
+}
+
+void ReportFontFailure(FontRole role, const FontInfo& info) {
+    std::optional<FontInfo>& reported = Reported()[static_cast<size_t>(role)];
+    if (reported && *reported == info)
+        return;
+    reported = info;
+    // The texts hold one "%s", the face.
+    std::string text = FontErrorFormat(role);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, info.name);
+    CurrentPrompter().Message(text, PromptIcon::Warning);
+}
+
+void ForgetFontFailure(FontRole role) {
+    Reported()[static_cast<size_t>(role)].reset();
 }
 
 } // namespace korv

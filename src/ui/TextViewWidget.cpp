@@ -77,7 +77,18 @@ QString CTextViewWidget::ModeText() const {
 }
 
 void CTextViewWidget::ApplyPreferences() {
-    m_painter.SetFont(MakeViewFont(m_prefs->Font(FontRole::View)));
+    const FontInfo& font = m_prefs->Font(FontRole::View);
+    if (CanMakeFont(font, true)) {
+        ForgetFontFailure(FontRole::View);
+        m_painter.SetFont(MakeViewFont(font));
+        m_fontSet = true;
+    } else {
+        // The font in use stays; a new window takes the system's monospace face.
+        ReportFontFailure(FontRole::View, font);
+        if (!m_fontSet)
+            m_painter.SetFont(MakeViewFont(font));
+        m_fontSet = true;
+    }
     ColourTable colours;
     for (int i = 0; i < kColourItemCount; ++i)
         colours[i] = m_prefs->ColourOf(i);
@@ -371,13 +382,12 @@ void CTextViewWidget::PaintMargin(QPainter& painter, int y, const DisplayRow& ro
         painter.setBrush(Qt::NoBrush);
     }
     if (m_model->LineNumbers()) {
-        // Right-aligned in the number cells; a number too long for them reaches into the
-        // selection margin rather than losing its leading digits.
+        // Right-aligned in the number cells, which the model makes wide enough for the largest
+        // number and one free cell before the text.
         const std::string number = std::to_string(row.line + 1);
-        const int right = selMargin + CTextView::kLineNumberCells * cellWidth;
+        const int right = selMargin + (m_model->LineNumberCells() - 1) * cellWidth;
         const int digits = static_cast<int>(number.size());
-        const int gap = digits < CTextView::kLineNumberCells ? 1 : 0;
-        m_painter.PaintText(painter, std::max(0, right - (digits + gap) * cellWidth), y, number, item);
+        m_painter.PaintText(painter, std::max(selMargin, right - digits * cellWidth), y, number, item);
     }
 }
 

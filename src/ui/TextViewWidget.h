@@ -84,6 +84,7 @@ private:
     bool m_caretOn = true;
     bool m_selecting = false;
     bool m_syncing = false;
+    bool m_fontSet = false;
 };
 
 } // namespace korv

@@ -40,13 +40,40 @@ int CTextView::TabSize() const {
 
 void CTextView::ReadPreferences(bool initial) {
     m_options = DisplayOptions::FromPreferences(*m_prefs);
-    if (initial) {
+    const int topLine = FirstLine();
+    if (initial || m_prefs->ShowInvisibles() != m_takenShowInvisibles)
         m_showInvisibles = m_prefs->ShowInvisibles();
+    if (initial || m_prefs->LineWrap() != m_takenLineWrap) {
         m_lineWrap = m_prefs->LineWrap();
+        m_firstColumn = 0;
+    }
+    // A document whose tab size is the preference's follows it; one given its own keeps it.
+    if (!initial && m_prefs->TabSize() != m_takenTabSize && m_doc.TabSize() == m_takenTabSize)
+        m_doc.SetTabSize(m_prefs->TabSize());
+    m_takenShowInvisibles = m_prefs->ShowInvisibles();
+    m_takenLineWrap = m_prefs->LineWrap();
+    m_takenTabSize = m_prefs->TabSize();
+    if (!initial) {
+        // Word wrap while typing: the same rule as the view's own flag (EditState).
+        ViewEditState& state = m_editState;
+        if (m_prefs->WordWrap() != state.wordWrapSetting) {
+            state.wordWrapSetting = m_prefs->WordWrap();
+            state.wordWrap = state.wordWrapSetting;
+        }
     }
     m_selMargin = m_prefs->SelMargin();
     m_lineNumbers = m_prefs->LineNrs();
+    UpdateLineNumberCells();
     RebuildWrap(0);
+    if (!initial)
+        m_firstRow = std::clamp(RowOfLine(topLine), 0, MaxFirstRow());
+}
+
+void CTextView::UpdateLineNumberCells() {
+    int digits = 1;
+    for (int count = Buffer().LineCount(); count >= 10; count /= 10)
+        ++digits;
+    m_lineNumberCells = std::max(kLineNumberCells, digits + 1);
 }
 
 // ---- Caret and selection --------------------------------------------------------------------
@@ -208,7 +235,11 @@ void CTextView::SetClientSize(int width, int height) {
 }
 
 int CTextView::MarginWidth() const {
-    return (m_selMargin ? kSelMarginPixels : 0) + (m_lineNumbers ? kLineNumberCells * m_cellWidth : 0);
+    return (m_selMargin ? kSelMarginPixels : 0) + (m_lineNumbers ? m_lineNumberCells * m_cellWidth : 0);
+}
+
+int CTextView::LineNumberCells() const {
+    return m_lineNumberCells;
 }
 
 int CTextView::VisibleColumns() const {
@@ -615,6 +646,17 @@ void CTextView::OnTextChanged(const ChangeRecord& change) {
             rowsMoved = m_wrap.UpdateLines(buffer, TabSize(), m_wrapColumns, first, last);
     }
     m_lineCount = lineCount;
+    if (linesMoved) {
+        // One more digit in the line numbers widens the margin: the text area narrows.
+        const int cells = m_lineNumberCells;
+        UpdateLineNumberCells();
+        if (cells != m_lineNumberCells && m_lineNumbers) {
+            SetClientSize(m_clientWidth, m_clientHeight);
+            rowsMoved = true;
+            if (m_host)
+                m_host->InvalidateAll();
+        }
+    }
 
     // Rows below the change need painting when they moved, or when the change altered the
     // colouring state carried into the next line (the engine then forgot the lines below).
@@ -648,6 +690,7 @@ void CTextView::OnUpdate(CTextDoc& doc, const ViewUpdate& update) {
         m_foundMaxSpan = 0;
         m_lineCount = Buffer().LineCount();
         ClampPositions();
+        UpdateLineNumberCells();
         RebuildWrap(0);
         m_firstRow = std::clamp(m_firstRow, 0, MaxFirstRow());
         NotifyScroll();

@@ -110,8 +110,11 @@ public:
     int RowHeight() const { return m_rowHeight; }
     int ClientWidth() const { return m_clientWidth; }
     int ClientHeight() const { return m_clientHeight; }
-    // 19 pixels of selection margin and 6 cells of line numbers, each when on.
+    // 19 pixels of selection margin and the line-number cells, each when on.
     int MarginWidth() const;
+    // The cells of the line numbers: 6, or more for a file whose numbers need more digits (one
+    // cell stays free before the text).
+    int LineNumberCells() const;
     int SelMarginWidth() const { return m_selMargin ? kSelMarginPixels : 0; }
     // Whole cells between the margin and the right edge, minus 2.
     int VisibleColumns() const;
@@ -185,7 +188,11 @@ public:
     static constexpr int kLineNumberCells = 6;
 
 private:
+    // Takes the preferences; after the first time (hint 1) the line wrap, the invisibles, word
+    // wrap and the document's tab size change only where the preference itself changed, so that
+    // a window's own choice survives an apply of other preferences.
     void ReadPreferences(bool initial);
+    void UpdateLineNumberCells();
     void OnTextChanged(const ChangeRecord& change);
     TEXTPOS FollowChange(TEXTPOS pos, const ChangeRecord& change, int lineDelta) const;
     void RememberLineLengths();
@@ -210,6 +217,11 @@ private:
     bool m_lineWrap = false;
     bool m_selMargin = true;
     bool m_lineNumbers = false;
+    int m_lineNumberCells = kLineNumberCells;
+    // The preferences as last taken, to tell which ones an apply changed.
+    bool m_takenLineWrap = false;
+    bool m_takenShowInvisibles = false;
+    int m_takenTabSize = 0;
     bool m_lineDrag = false;
     int m_lineDragLine = 0;
     DisplayOptions m_options;

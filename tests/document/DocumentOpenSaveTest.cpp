@@ -232,6 +232,31 @@ TEST_F(DocumentFixture, SavingMakesTheOldFileTheBackup) {
     EXPECT_TRUE(Texts().empty());
 }
 
+// A script written in a new window must run here: a new document ends its lines with "\n", and
+// its first save names the file it went to, not the window's old title.
+TEST_F(DocumentFixture, ANewDocumentIsSavedWithUnixLineEndsUnderItsNewName) {
+    auto doc = NewDoc();
+    doc->SetTitle("Untitled2");
+    EXPECT_EQ(doc->FileType(), kLineEndUnix);
+    doc->InsertText({0, 0}, "#!/bin/sh\necho made here\n");
+    EXPECT_EQ(doc->Title(), "Untitled2 *");
+    const std::string path = folder.File("made.sh");
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_EQ(ReadBytes(path), "#!/bin/sh\necho made here\n");
+    EXPECT_EQ(questions.statusTexts.back().rfind("\"" + path + "\" saved as a UNIX file (3 lines) in ", 0),
+              0u)
+        << questions.statusTexts.back();
+
+    // A file keeps the line ends it was read with.
+    const std::string dos = folder.File("dos.txt");
+    WriteBytes(dos, "a\r\nb\r\n");
+    auto read = Open(dos);
+    ASSERT_TRUE(read);
+    read->InsertText({1, 0}, "new\n");
+    ASSERT_TRUE(read->OnSaveDocument(dos));
+    EXPECT_EQ(ReadBytes(dos), "a\r\nnew\r\nb\r\n");
+}
+
 TEST_F(DocumentFixture, ABackupThatCannotBeMadeDoesNotStopTheSave) {
     const std::string path = folder.File("x.c");
     WriteBytes(path, "old\n");

@@ -57,7 +57,7 @@ TEST_F(DocumentFixture, PropertiesInformation) {
     info = DocumentPropertiesInfo(*untitled);
     EXPECT_EQ(info.modified, "(not saved yet)");
     EXPECT_EQ(info.language, "(none)");
-    EXPECT_EQ(info.fileType, "DOS");
+    EXPECT_EQ(info.fileType, "UNIX"); // a new document's lines end as this system's do
 }
 
 TEST_F(DocumentFixture, TheCompanionIsTheFirstCandidateThatExists) {

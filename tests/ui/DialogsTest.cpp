@@ -6,9 +6,12 @@
 #include "document/FileList.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/Registry.h"
+#include "settings/SettingsKeys.h"
 #include "syntax/CLanguages.h"
 #include "ui/CrashDialog.h"
 #include "ui/FileHistoryDialog.h"
+#include "ui/OpenFileDialog.h"
 #include "ui/PassphraseDialogs.h"
 #include "ui/PropertiesDialog.h"
 #include "ui/RecoveryDialog.h"
@@ -34,6 +37,40 @@ QStringList LabelTexts(const QWidget& widget) {
     for (QLabel* label : widget.findChildren<QLabel*>())
         texts << label->text();
     return texts;
+}
+
+// The Open dialog shows every file unless a file type was chosen: "All Files" matches names
+// without a dot, the active document's language comes next, and the last choice is remembered.
+TEST(OpenFileDialog, OpensOnAllFilesTheActiveLanguageOrTheLastChoice) {
+    Languages().ReadAll(SyntaxFolder());
+    AppRegistry().DeleteKey(RegistryHive::CurrentUser, kFileOpenKey);
+    const std::string filter = Languages().FileFilter();
+    const CLanguage* c = Languages().FindByExtension(".c");
+    ASSERT_NE(c, nullptr);
+    {
+        OpenFileDialog dialog(filter, nullptr);
+        EXPECT_EQ(dialog.selectedNameFilter(), "All Files (*)");
+        EXPECT_FALSE(dialog.nameFilters().contains("All Files (*.*)"));
+    }
+    {
+        OpenFileDialog dialog(filter, c);
+        EXPECT_TRUE(dialog.selectedNameFilter().startsWith("C files (*.c"))
+            << dialog.selectedNameFilter().toStdString();
+        // The user picks another type: the next dialog opens on it, whatever is active.
+        const QString text = dialog.nameFilters().filter("Text files").value(0);
+        ASSERT_FALSE(text.isEmpty());
+        dialog.selectNameFilter(text);
+        dialog.RememberFileType();
+    }
+    std::string stored;
+    EXPECT_TRUE(AppRegistry().ReadText(RegistryHive::CurrentUser, kFileOpenKey, "Extention", stored));
+    EXPECT_EQ(stored, "Text files");
+    OpenFileDialog again(filter, c);
+    EXPECT_EQ(again.selectedNameFilter(), "Text files (*.txt)");
+    // A remembered type that no longer exists gives way.
+    AppRegistry().WriteText(RegistryHive::CurrentUser, kFileOpenKey, "Extention", "Gone files");
+    OpenFileDialog gone(filter, nullptr);
+    EXPECT_EQ(gone.selectedNameFilter(), "All Files (*)");
 }
 
 TEST(PassphraseDialogs, EncryptionRefusesDifferentFieldsAndAcceptsBothEmpty) {
@@ -85,7 +122,7 @@ TEST(SaveAsDialog, TitleFollowsThePassphraseChosenWithItsButton) {
 TEST(SaveAsDialog, FiltersOfTheLanguages) {
     EXPECT_EQ(QtNameFilters("C files (*.c;*.h)|*.c;*.h|Text (*.txt)|*.txt||"),
               (QStringList{"C files (*.c *.h)", "Text (*.txt)", "All files (*)"}));
-    EXPECT_EQ(QtNameFilters("All Files (*.*)|*.*||"), (QStringList{"All Files (*.*)"}));
+    EXPECT_EQ(QtNameFilters("All Files (*.*)|*.*||"), (QStringList{"All Files (*)"}));
 }
 
 TEST(RecoveryDialog, TextsAndAnswers) {
@@ -133,13 +170,13 @@ TEST(PropertiesDialog, CountsListsAndApplyingAChoice) {
     EXPECT_EQ(dialog.CountsText(), "27 Chars, 6 Words, 3 Lines");
     EXPECT_EQ(dialog.LanguageList()->count(), static_cast<int>(Languages().Count()) + 1);
     EXPECT_EQ(dialog.LanguageList()->currentText(), "(none)");
-    EXPECT_EQ(dialog.FileTypeList()->currentText(), "DOS");
+    EXPECT_EQ(dialog.FileTypeList()->currentText(), "UNIX");
     dialog.LanguageList()->setCurrentText("C");
-    dialog.FileTypeList()->setCurrentText("UNIX");
+    dialog.FileTypeList()->setCurrentText("DOS");
     dialog.Apply();
     ASSERT_NE(doc.Language(), nullptr);
     EXPECT_EQ(doc.LanguageDisplayName(), "C");
-    EXPECT_EQ(doc.FileType(), 0);
+    EXPECT_EQ(doc.FileType(), 1);
     EXPECT_TRUE(doc.IsModified()); // the file on disk has other line ends now
 }
 

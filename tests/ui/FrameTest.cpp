@@ -14,6 +14,8 @@
 #include "settings/RecentFileList.h"
 #include "settings/SettingsKeys.h"
 #include "syntax/CLanguages.h"
+#include "ui/SaveAsDialog.h"
+#include "ui/TextViewWidget.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -21,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <fcntl.h>
 #include <fstream>
@@ -160,6 +163,58 @@ TEST_F(FrameTest, ReadOnlyToggleChangesTheFilesPermission) {
     m_frame->OnToggleReadOnly();
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+}
+
+// A read-only document shows it in its tab and the status bar, says why it refuses the first key
+// (once, until its state changes), and Save offers another name.
+TEST_F(FrameTest, AReadOnlyDocumentSaysSoAndSaveOffersAnotherName) {
+    std::string path = MakeFile("ro.txt", "text\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    CTextDoc* doc = m_frame->OpenDocument(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->IsReadOnly());
+    EXPECT_EQ(m_frame->ActiveChild()->windowTitle(), "ro.txt [read-only]");
+    EXPECT_EQ(m_frame->ReadOnlyPane(), "READ");
+    const QString why =
+        "\"ro.txt\" is read-only: its file may not be written (File > Read Only allows changes)";
+    QWidget* view = m_frame->ActiveChild()->View();
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_EQ(doc->Buffer().LineText(0), "text");
+    EXPECT_EQ(m_frame->StatusText(), why);
+    m_frame->ShowStatus("something else");
+    QTest::keyClick(view, Qt::Key_Y);
+    EXPECT_EQ(m_frame->StatusText(), "something else");
+
+    m_frame->OnToggleReadOnly();
+    EXPECT_EQ(m_frame->ActiveChild()->windowTitle(), "ro.txt");
+    EXPECT_EQ(m_frame->ReadOnlyPane(), "");
+    m_frame->OnToggleReadOnly();
+    QTest::keyClick(view, Qt::Key_Z);
+    EXPECT_EQ(m_frame->StatusText(), why); // explained again after the change
+
+    ScriptedPrompter prompter;
+    prompter.Script(PromptAnswer::No);
+    EXPECT_FALSE(m_frame->SaveDocument(*doc));
+    EXPECT_EQ(prompter.Texts(),
+              std::vector<std::string>{"\"" + path +
+                                       "\" is read-only.\nDo you want to save it under another name?"});
+
+    // Yes: the Save As dialog, on the file's own name and showing every file.
+    prompter.Script(PromptAnswer::Yes);
+    QString proposed;
+    QString type;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<CSaveAsDlg*>(QApplication::activeModalWidget())) {
+            proposed = dialog->selectedFiles().value(0);
+            type = dialog->selectedNameFilter();
+            dialog->reject();
+        }
+    });
+    EXPECT_FALSE(m_frame->SaveDocument(*doc));
+    EXPECT_EQ(proposed.toStdString(), path);
+    EXPECT_EQ(type, "All Files (*)");
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "text\n");
 }
 
 TEST_F(FrameTest, DocumentTabsFollowThePreferences) {

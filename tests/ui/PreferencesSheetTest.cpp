@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -120,6 +121,49 @@ TEST(PreferencesSheet, ColourItemsAndSchemes) {
     EXPECT_EQ(sheet.Working().Colours()[2].foreground, Rgb(0, 0, 255));
     sheet.Apply();
     EXPECT_EQ(prefs.CurrentScheme(), kStandardColourSchemeName);
+}
+
+// A user scheme may carry a built-in scheme's name: both are listed, and the list's buttons use
+// and delete the one chosen, not the first of that name.
+TEST(PreferencesSheet, AUserSchemeNamedLikeABuiltInOneIsUsedAndDeletedFromTheList) {
+    CPreferences prefs;
+    PreferencesSheet sheet(prefs);
+    sheet.SelectColourItem(2); // "Keyword"
+    sheet.SetItemForeground(Rgb(1, 2, 3));
+    ASSERT_TRUE(sheet.SaveSchemeAs(kStandardColourSchemeName));
+    auto* list = sheet.findChild<QComboBox*>("schemes");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentIndex(), 2); // the scheme just saved
+    QPushButton* use = nullptr;
+    QPushButton* remove = nullptr;
+    for (QPushButton* button : sheet.findChildren<QPushButton*>()) {
+        if (button->text() == "U&se")
+            use = button;
+        if (button->text() == "&Delete")
+            remove = button;
+    }
+    ASSERT_TRUE(use && remove);
+
+    list->setCurrentIndex(1); // the built-in one
+    EXPECT_FALSE(remove->isEnabled());
+    use->click();
+    EXPECT_EQ(sheet.Working().Colours()[2].foreground, Rgb(0, 0, 255));
+    list->setCurrentIndex(2); // the user's
+    EXPECT_TRUE(remove->isEnabled());
+    use->click();
+    EXPECT_EQ(sheet.Working().Colours()[2].foreground, Rgb(1, 2, 3));
+
+    ScriptedPrompter prompter;
+    prompter.Script(PromptAnswer::Yes);
+    list->setCurrentIndex(2);
+    remove->click();
+    EXPECT_EQ(prompter.Texts(),
+              std::vector<std::string>{"Do you really want to delete scheme 'Korvanel Standard'?"});
+    ASSERT_EQ(sheet.Working().Schemes().size(), 2u);
+    EXPECT_TRUE(sheet.Working().Schemes()[1].builtIn);
+    sheet.Apply();
+    EXPECT_EQ(prefs.Schemes().size(), 2u);
 }
 
 TEST(PreferencesSheet, FontDescriptions) {

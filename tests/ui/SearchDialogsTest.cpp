@@ -1,16 +1,21 @@
 // The find and replace dialogs driven through their own controls on a document and a view of the
 // test's own, with find settings of the test's own: what each button selects, changes and reports.
+#include "edit/CommandFactory.h"
 #include "edit/CommandFixture.h"
+#include "edit/CommandIds.h"
 #include "edit/FindCommands.h"
 #include "search/FindInDocument.h"
 #include "search/FindSettings.h"
 #include "ui/FindDialog.h"
 #include "ui/ReplaceDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +112,92 @@ TEST_F(SearchDialogsTest, FindMarkAllCountsAndPaints) {
     EXPECT_EQ(dialog.OnMarkAll(), 0);
     EXPECT_TRUE(f.View().FoundRanges().empty());
     EXPECT_EQ(dialog.StatusText(), "Cannot find \"CAT\"");
+}
+
+// What Tab visits, from the find box on: each field once, the text boxes as the field they edit.
+std::vector<QWidget*> TabWalk(QDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    std::vector<QWidget*> seen;
+    for (int i = 0; i < 20; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            break;
+        if (auto* box = qobject_cast<QComboBox*>(focus->parentWidget()))
+            focus = box;
+        if (!seen.empty() && focus == seen.front())
+            break;
+        seen.push_back(focus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return seen;
+}
+
+// The replace dialog's fields in the order a user reads them: the two texts, the options, the
+// choices of direction and range, then the buttons.
+TEST_F(SearchDialogsTest, TabGoesThroughTheFieldsInReadingOrder) {
+    CommandFixture f("|one two one");
+    ReplaceDialog dialog(&f.View(), nullptr, &m_settings);
+    dialog.Prepare("one");
+    std::vector<QWidget*> walk = TabWalk(dialog);
+    std::vector<QWidget*> expected = {dialog.FindBox(),    dialog.ReplaceBox(), dialog.MatchCase(),
+                                      dialog.WholeWords(), dialog.Regex(),      dialog.KeepCase()};
+    ASSERT_GE(walk.size(), expected.size() + 5);
+    EXPECT_EQ(std::vector<QWidget*>(walk.begin(), walk.begin() + 6), expected);
+    // The direction, then the range (Tab enters each group once), then the buttons.
+    EXPECT_TRUE(walk[6] == dialog.Up() || walk[6] == dialog.Down());
+    EXPECT_TRUE(walk[7] == dialog.InSelection() || walk[7] == dialog.EntireFile());
+    EXPECT_EQ(walk.size(), 12u);
+    std::vector<QWidget*> tail(walk.end() - 4, walk.end());
+    EXPECT_EQ(tail[0], dialog.FindButton());
+    EXPECT_EQ(tail[1], dialog.ReplaceButton());
+    EXPECT_EQ(tail[2], dialog.ReplaceAllButton());
+    EXPECT_EQ(qobject_cast<QPushButton*>(tail[3])->text(), "Close");
+
+    // A replacement typed after one Tab is the one used.
+    QTest::keyClick(dialog.FindBox()->lineEdit(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "two");
+    EXPECT_EQ(dialog.ReplaceBox()->currentText(), "two");
+    dialog.EntireFile()->setChecked(true);
+    dialog.OnReplaceAll();
+    EXPECT_EQ(f.View().Buffer().LineText(0), "two two two");
+
+    FindDialog find(&f.View(), nullptr, &m_settings);
+    find.Prepare("one");
+    walk = TabWalk(find);
+    ASSERT_GE(walk.size(), 4u);
+    EXPECT_EQ(std::vector<QWidget*>(walk.begin(), walk.begin() + 4),
+              (std::vector<QWidget*>{find.FindBox(), find.MatchCase(), find.WholeWords(), find.Regex()}));
+    EXPECT_EQ(walk[walk.size() - 3], find.FindButton());
+    EXPECT_EQ(walk[walk.size() - 2], find.MarkAllButton());
+}
+
+// Esc clears what "Mark all" marked, from either dialog (closing it) or from the text.
+TEST_F(SearchDialogsTest, EscapeClearsTheMarkedText) {
+    CommandFixture f("|one two one");
+    FindDialog find(&f.View(), nullptr, &m_settings);
+    find.Prepare("one");
+    find.show();
+    ASSERT_EQ(find.OnMarkAll(), 2);
+    QTest::keyClick(&find, Qt::Key_Escape);
+    EXPECT_TRUE(f.View().FoundRanges().empty());
+    EXPECT_FALSE(find.isVisible());
+
+    ASSERT_EQ(find.OnMarkAll(), 2);
+    ReplaceDialog replace(&f.View(), nullptr, &m_settings);
+    replace.Prepare("one");
+    replace.show();
+    QTest::keyClick(&replace, Qt::Key_Escape);
+    EXPECT_TRUE(f.View().FoundRanges().empty());
+
+    // The Close button keeps them; Esc in the text clears them.
+    find.show();
+    ASSERT_EQ(find.OnMarkAll(), 2);
+    find.reject();
+    EXPECT_EQ(f.View().FoundRanges().size(), 2u);
+    RunCommand(f.View(), kCmdCancel);
+    EXPECT_TRUE(f.View().FoundRanges().empty());
 }
 
 TEST_F(SearchDialogsTest, WithoutAViewOrTextTheButtonsDoNothing) {

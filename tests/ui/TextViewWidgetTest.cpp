@@ -3,6 +3,7 @@
 #include "ui/TextViewWidget.h"
 #include "document/CTextDoc.h"
 #include "document/LineEnd.h"
+#include "platform/Prompter.h"
 #include "settings/FontInfo.h"
 #include "settings/Preferences.h"
 #include "syntax/CLanguages.h"
@@ -278,6 +279,92 @@ TEST_F(TextViewWidgetTest, PreferencesChangeTakesTheNewFont) {
     EXPECT_GT(widget.Model()->RowHeight(), rowHeight * 3 / 2);
     EXPECT_EQ(widget.Model()->RowHeight(), widget.Painter().RowHeight());
     EXPECT_EQ(widget.Model()->RowsShown(), widget.viewport()->height() / widget.Model()->RowHeight());
+}
+
+// A stored face that is missing, or that cannot keep the text on its grid, is reported once by
+// the message of the view font, and the windows keep the font they had.
+TEST_F(TextViewWidgetTest, AFontThatCannotBeMadeIsReportedOnceAndTheOldOneStays) {
+    Fill({"abc"});
+    ScriptedPrompter prompter;
+    CTextViewWidget one(m_doc, nullptr, &m_prefs);
+    CTextViewWidget two(m_doc, nullptr, &m_prefs);
+    EXPECT_TRUE(prompter.Texts().empty()); // the default face need not be installed
+    const QFont before = one.Painter().Font();
+    for (const char* face : {"No Such Face Korvanel", "DejaVu Sans"}) {
+        prompter.Clear();
+        FontInfo font;
+        font.name = face;
+        font.height = -40;
+        m_prefs.SetFont(FontRole::View, font);
+        m_doc.UpdateAllViews(kHintPreferences);
+        m_doc.UpdateAllViews(kHintPreferences);
+        EXPECT_EQ(prompter.Texts(),
+                  std::vector<std::string>{std::string("Couldn't create the view font \"") + face + "\""});
+        EXPECT_EQ(one.Painter().Font(), before) << face;
+        EXPECT_EQ(two.Painter().Font(), before) << face;
+    }
+    // A face that works is taken, and a later failure of the same face is reported again.
+    prompter.Clear();
+    FontInfo mono;
+    mono.name = "DejaVu Sans Mono";
+    mono.height = -40;
+    m_prefs.SetFont(FontRole::View, mono);
+    m_doc.UpdateAllViews(kHintPreferences);
+    EXPECT_TRUE(prompter.Texts().empty());
+    EXPECT_EQ(QFontInfo(one.Painter().Font()).family(), "DejaVu Sans Mono");
+    FontInfo missing;
+    missing.name = "No Such Face Korvanel";
+    m_prefs.SetFont(FontRole::View, missing);
+    m_doc.UpdateAllViews(kHintPreferences);
+    EXPECT_EQ(prompter.Texts().size(), 1u);
+}
+
+// The line numbers keep a cell free before the text however many digits they need: the margin
+// grows with the line count, and the widget paints the numbers inside it.
+TEST_F(TextViewWidgetTest, TheLineNumberMarginGrowsWithTheLineCount) {
+    LineBuffer& buffer = m_doc.Buffer();
+    for (int i = 0; i < 999998; ++i)
+        buffer.AppendLine("", kLineEndDos);
+    buffer.AppendLine(std::string(300, 'w'), kLineEndNone);
+    CTextViewWidget widget(m_doc, nullptr, &m_prefs);
+    Show(widget, 600, 200);
+    CTextView& model = *widget.Model();
+    const int cell = model.CellWidth();
+    const int sel = CTextView::kSelMarginPixels;
+    // Widths as lines are added: 999,999 lines need six digits, 1,000,000 seven.
+    EXPECT_EQ(model.MarginWidth(), sel + 7 * cell);
+    model.SetLineWrap(true);
+    const int rows = model.RowsOfLine(999998);
+    m_doc.InsertText({0, 0}, "\n");
+    ASSERT_EQ(buffer.LineCount(), 1000000);
+    EXPECT_EQ(model.MarginWidth(), sel + 8 * cell);
+    EXPECT_EQ(model.VisibleColumns(), (widget.viewport()->width() - model.MarginWidth()) / cell - 2);
+    // The wrapped rows follow the narrower text area.
+    const int columns = model.VisibleColumns();
+    EXPECT_EQ(model.RowsOfLine(999999), (300 - 1) / columns + 1);
+    EXPECT_GE(model.RowsOfLine(999999), rows);
+    model.SetLineWrap(false);
+    QApplication::processEvents(); // the horizontal scroll bar comes back
+
+    // The last number is painted whole inside the margin, clear of the selection margin and
+    // with a free cell before the text.
+    model.ScrollToRow(model.MaxFirstRow());
+    const QImage image = Render(widget);
+    const int last = 999999 - model.FirstRow();
+    const QRect row(0, last * model.RowHeight(), model.MarginWidth(), model.RowHeight());
+    ASSERT_LE(row.bottom(), image.height() - 1);
+    EXPECT_EQ(Ink(image, QRect(0, row.top(), sel, row.height()), Q(kMarginBack)), 0);
+    EXPECT_EQ(Ink(image, QRect(model.MarginWidth() - cell, row.top(), cell, row.height()), Q(kMarginBack)),
+              0);
+    EXPECT_GT(Ink(image, QRect(sel, row.top(), cell, row.height()), Q(kMarginBack)), 0); // the leading "1"
+
+    // A short file keeps the six cells.
+    CTextDoc small;
+    small.SetEnvironment({&m_prefs, nullptr, nullptr});
+    small.Buffer().AppendLine("x", kLineEndNone);
+    CTextView view(small, &m_prefs);
+    view.SetCharMetrics(cell, model.RowHeight());
+    EXPECT_EQ(view.MarginWidth(), sel + 6 * cell);
 }
 
 // Shows a window with tabs, invisibles, line numbers and a selection for a screenshot; runs only
