@@ -87,7 +87,7 @@ constexpr MenuCommand kCaseCommands[] = {
 constexpr MenuCommand kDeleteCommands[] = {
     {kCmdDeleteWord, "&Word", nullptr, nullptr},
     {kCmdDeleteWordLeft, "Word &Left\tCtrl+Backspace", nullptr, nullptr},
-    {kCmdDeleteWordRight, "Word &Right\tCtrl+Del", nullptr, nullptr},
+    {kCmdDeleteWordRight, "Word &Right\tCtrl+Delete", nullptr, nullptr},
     {kCmdDeleteLineLeft, "To &Start of Line", nullptr, nullptr},
     {kCmdDeleteLineRight, "To &End of Line", nullptr, nullptr},
     {kCmdDeleteLine, "Li&ne\tCtrl+Shift+K", nullptr, nullptr},
