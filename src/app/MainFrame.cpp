@@ -177,17 +177,55 @@ void CMainFrame::CreateActions() {
 
     m_aboutAction = new QAction("&About Korvanel...", this);
     connect(m_aboutAction, &QAction::triggered, this, &CMainFrame::OnAbout);
+
+    m_saveAllAction = new QAction("Save A&ll", this);
+    m_saveAllAction->setStatusTip("Save every modified document");
+    connect(m_saveAllAction, &QAction::triggered, this, &CMainFrame::SaveAll);
+    m_closeAllAction = new QAction("C&lose All", this);
+    m_closeAllAction->setStatusTip("Close every document, asking to save the modified ones");
+    connect(m_closeAllAction, &QAction::triggered, this, &CMainFrame::CloseAll);
+    m_exportAction = new QAction("&Export...", this);
+    m_exportAction->setStatusTip(
+        "Export the selection, or the whole document, as an HTML page with its colours");
+    connect(m_exportAction, &QAction::triggered, this, &CMainFrame::OnFileExport);
+    m_companionAction = new QAction("Open Co&mpanion File", this);
+    m_companionAction->setStatusTip("Opens the header of a source file, or the source of a header");
+    connect(m_companionAction, &QAction::triggered, this, &CMainFrame::OnOpenCompanion);
+    m_gotoLineAction = new QAction("Go to &Line...", this);
+    m_gotoLineAction->setShortcut(QKeySequence("Ctrl+G"));
+    m_gotoLineAction->setStatusTip("Moves the cursor to the line of the given number");
+    connect(m_gotoLineAction, &QAction::triggered, this, &CMainFrame::OnGotoLine);
+    m_paletteAction = new QAction("Command &Palette...", this);
+    m_paletteAction->setShortcut(QKeySequence("Ctrl+Shift+P"));
+    m_paletteAction->setStatusTip("Lists every command: type part of its name to find it, Enter runs it");
+    connect(m_paletteAction, &QAction::triggered, this, &CMainFrame::OnCommandPalette);
+    m_keysAction = new QAction("&Keys...", this);
+    m_keysAction->setStatusTip("Lists the keys of the editor and the commands they run");
+    connect(m_keysAction, &QAction::triggered, this, &CMainFrame::OnKeys);
+    m_lineWrapAction = new QAction("Line wra&p", this);
+    m_lineWrapAction->setCheckable(true);
+    m_lineWrapAction->setStatusTip("Wraps long lines at the window's edge (the text itself is not changed)");
+    connect(m_lineWrapAction, &QAction::triggered, this, &CMainFrame::OnToggleLineWrap);
+    m_invisiblesAction = new QAction("Show &Invisibles", this);
+    m_invisiblesAction->setCheckable(true);
+    m_invisiblesAction->setStatusTip("Shows tabs, spaces and line ends with visible marks");
+    connect(m_invisiblesAction, &QAction::triggered, this, &CMainFrame::OnToggleShowInvisibles);
 }
 
 void CMainFrame::CreateMenus() {
     m_fileMenu = menuBar()->addMenu("&File");
     m_fileMenu->addAction(m_newAction);
     m_fileMenu->addAction(m_openAction);
+    m_fileMenu->addAction(m_companionAction);
     m_fileMenu->addAction(m_closeAction);
+    m_fileMenu->addAction(m_closeAllAction);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_saveAction);
     m_fileMenu->addAction(m_saveAsAction);
+    m_fileMenu->addAction(m_saveAllAction);
     m_fileMenu->addAction(m_reloadAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_exportAction);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_propertiesAction);
     m_fileMenu->addAction(m_historyAction);
@@ -205,6 +243,12 @@ void CMainFrame::CreateMenus() {
 
     QMenu* view = menuBar()->addMenu("&View");
     m_viewMenu = view;
+    // The toolbar and status bar toggles go in front of this separator.
+    view->addSeparator();
+    view->addAction(m_lineWrapAction);
+    view->addAction(m_invisiblesAction);
+    view->addSeparator();
+    view->addAction(m_paletteAction);
     view->addSeparator();
     view->addAction(m_preferencesAction);
 
@@ -213,6 +257,8 @@ void CMainFrame::CreateMenus() {
     UpdateWindowMenu();
 
     QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction(m_keysAction);
+    help->addSeparator();
     help->addAction(m_aboutAction);
     UpdateRecentMenu();
 }
@@ -686,7 +732,8 @@ void CMainFrame::UpdateCommands() {
     CTextDoc* doc = ActiveDocument();
     bool any = doc != nullptr;
     for (QAction* action : {m_closeAction, m_saveAction, m_saveAsAction, m_propertiesAction,
-                            m_newWindowAction, m_readOnlyAction})
+                            m_newWindowAction, m_readOnlyAction, m_closeAllAction, m_saveAllAction,
+                            m_exportAction, m_companionAction, m_gotoLineAction})
         action->setEnabled(any);
     m_reloadAction->setEnabled(any && !doc->PathName().empty());
     m_undoAction->setEnabled(any && doc->GetUndoManager().CanUndo());

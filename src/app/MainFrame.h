@@ -27,10 +27,15 @@ class FindDialog;
 class FindToolbarBox;
 class RecentFileList;
 class ReplaceDialog;
+struct KeyRow;
+struct PaletteEntry;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    // The property of a menu item or toolbar button that names the editing command it runs.
+    static constexpr const char* kCommandIdProperty = "commandId";
+
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -112,6 +117,32 @@ public:
     void OnPreferences();
     void OnWindowNew();
     void OnAbout();
+    // Saves every modified document (an untitled one through Save As); false when one was not
+    // saved.
+    bool SaveAll();
+    // Closes every document, asking first for the modified ones; false when the user cancelled.
+    bool CloseAll();
+    // File > Export: asks for an HTML file name, then exports the selection or the whole document.
+    void OnFileExport();
+    // Exports the active window's selection (the whole document when nothing is selected) as
+    // HTML. Refuses a path that is the file of an open document.
+    bool ExportActiveView(const std::string& path);
+    // Opens the header of a source file, the source of a header.
+    void OnOpenCompanion();
+    // Edit > Go to Line: asks for a line number, then GotoLine.
+    void OnGotoLine();
+    // Moves the caret to the start of the line (counting from 1, clamped) and scrolls it into
+    // the middle of the window when it is not shown.
+    bool GotoLine(int line);
+    // The command palette: every command with its prompt and key; runs the one chosen.
+    void OnCommandPalette();
+    std::vector<PaletteEntry> PaletteEntries();
+    // Help > Keys: the keys of the text view and of the menus.
+    void OnKeys();
+    std::vector<KeyRow> KeyRows() const;
+    // View > Line wrap and View > Show invisibles, on the active window.
+    void OnToggleLineWrap();
+    void OnToggleShowInvisibles();
     // Runs an editing command (by identifier) on the active view, as its menu item does.
     bool RunEditCommand(int id);
     // The menu item of an editing command; nullptr when it has none.
@@ -137,6 +168,10 @@ private:
     void CreateStatusBar();
     void CreateEditingActions();
     void UpdateEditingCommands();
+    void CreateEditMenuCommands();
+    void CreateBookmarkToolBar();
+    // Makes the menu item (or toolbar button) of an editing command.
+    QAction* MakeCommandAction(int id, const char* label, const char* shortcut, const char* prompt);
     // The dialogs follow the active window; they forget a view that is closing.
     void PointDialogsAtActiveView();
     // The focus back to the active view when a find or replace dialog closes.
@@ -193,6 +228,15 @@ private:
     QAction* m_cascadeAction = nullptr;
     QAction* m_tileAction = nullptr;
     QAction* m_aboutAction = nullptr;
+    QAction* m_saveAllAction = nullptr;
+    QAction* m_closeAllAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_companionAction = nullptr;
+    QAction* m_gotoLineAction = nullptr;
+    QAction* m_paletteAction = nullptr;
+    QAction* m_keysAction = nullptr;
+    QAction* m_lineWrapAction = nullptr;
+    QAction* m_invisiblesAction = nullptr;
     // Editing commands in the menus, by command identifier.
     std::vector<std::pair<int, QAction*>> m_commandActions;
     FindDialog* m_findDialog = nullptr; // children of the frame, kept once made

@@ -16,8 +16,11 @@
 #include "view/EditState.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolBar>
 
 namespace korv {
@@ -26,44 +29,79 @@ namespace {
 struct MenuCommand {
     int id; // 0: a separator
     const char* label;
-    // A shortcut of the window. Keys that move the focus or type elsewhere (Shift+Tab, Insert)
-    // are only shown in the label: the text view binds them itself.
+    // A shortcut of the window. Keys that the text view binds itself (Shift+Tab, Insert,
+    // Ctrl+Backspace...) are only shown in the label, after a tab: as window shortcuts they
+    // would also fire while the find box has the focus.
     const char* keys;
-    // For the view-level commands, which have no entry in the command table.
+    // For the commands whose table entry has no prompt.
     const char* prompt;
 };
 
-constexpr MenuCommand kEditCommands[] = {
+constexpr MenuCommand kClipboardCommands[] = {
     {kCmdClipboardCut, "Cu&t", "Ctrl+X", nullptr},
     {kCmdClipboardCopy, "&Copy", "Ctrl+C", nullptr},
     {kCmdClipboardPaste, "&Paste", "Ctrl+V", nullptr},
     {kCmdEditSelectAll, "Select &All", "Ctrl+A", "Selects the entire document"},
-    {0, nullptr, nullptr, nullptr},
+};
+
+constexpr MenuCommand kSearchCommands[] = {
     {kCmdFindDlg, "&Find...", "Ctrl+F", nullptr},
     {kCmdReplaceDlg, "R&eplace...", "Ctrl+H", "Replaces the specified text with different text"},
     {kCmdFindNext, "Find &Next", "F3", "Finds the next occurrence of the find text"},
     {kCmdFindPrev, "Find Pre&vious", "Shift+F3", "Finds the previous occurrence of the find text"},
+};
+
+constexpr MenuCommand kMateCommands[] = {
     {kCmdGotoMate, "&Go to Mate", "Ctrl+]", nullptr},
-    {0, nullptr, nullptr, nullptr},
-    {kCmdToggleBookmark, "Toggle &Bookmark", "Ctrl+F2", "Sets or removes a bookmark on the current line"},
-    {kCmdNextBookmark, "Next Boo&kmark", "F2", "Goes to the next bookmark"},
-    {kCmdPrevBookmark, "Previous Book&mark", "Shift+F2", "Goes to the previous bookmark"},
-    {0, nullptr, nullptr, nullptr},
-    {kCmdSelectionUpper, "&Upper Case", "Ctrl+Shift+U", nullptr},
-    {kCmdSelectionLower, "&Lower Case", "Ctrl+U", nullptr},
+    {kCmdGotoMateExtend, "Select to &Mate\tCtrl+Shift+]", nullptr, nullptr},
+};
+
+// The bookmark items are also the buttons of the bookmark toolbar.
+constexpr MenuCommand kBookmarkCommands[] = {
+    {kCmdToggleBookmark, "Toggle &Bookmark", "Ctrl+F2", "Place bookmark at the current position"},
+    {kCmdNextBookmark, "Next Boo&kmark", "F2", "Goto the next bookmark"},
+    {kCmdPrevBookmark, "Previous Book&mark", "Shift+F2", "Goto the previous bookmark"},
+};
+
+constexpr MenuCommand kBlockCommands[] = {
     {kCmdIndent, "&Indent", nullptr, nullptr},
     {kCmdUnindent, "Uninden&t\tShift+Tab", nullptr, "Unindents the selection."},
     {kCmdSelectionTabify, "Ta&bify", nullptr, "Turns the leading spaces of the selected lines into tabs"},
     {kCmdSelectionUntabify, "Untab&ify", nullptr, "Turns the tabs of the selected lines into spaces"},
-    {kCmdToggleInsertMode, "Insert/&Overwrite\tIns", nullptr, nullptr},
 };
 
-QString PromptFor(const MenuCommand& command) {
-    std::string prompt = Commands().Prompt(command.id);
-    if (prompt.empty() && command.prompt)
-        prompt = command.prompt;
-    return QString::fromStdString(prompt);
-}
+constexpr MenuCommand kAlignCommands[] = {
+    {kCmdAlignLeft, "&Left", nullptr, nullptr},
+    {kCmdAlignRight, "&Right", nullptr, nullptr},
+    {kCmdAlignCentre, "&Centre", nullptr, nullptr},
+    {kCmdAlignJustify, "&Justify", nullptr, nullptr},
+};
+
+constexpr MenuCommand kCaseCommands[] = {
+    {kCmdSelectionUpper, "&Upper Case", "Ctrl+Shift+U", nullptr},
+    {kCmdSelectionLower, "&Lower Case", "Ctrl+U", nullptr},
+    {kCmdSelectionCapitalise, "&Capitalise", nullptr, nullptr},
+    {kCmdSelectionToggleCase, "&Toggle Case", nullptr, nullptr},
+};
+
+constexpr MenuCommand kDeleteCommands[] = {
+    {kCmdDeleteWord, "&Word", nullptr, nullptr},
+    {kCmdDeleteWordLeft, "Word &Left\tCtrl+Backspace", nullptr, nullptr},
+    {kCmdDeleteWordRight, "Word &Right\tCtrl+Delete", nullptr, nullptr},
+    {kCmdDeleteLineLeft, "To &Start of Line", nullptr, nullptr},
+    {kCmdDeleteLineRight, "To &End of Line", nullptr, nullptr},
+    {kCmdDeleteLine, "Li&ne\tCtrl+Shift+K", nullptr, nullptr},
+};
+
+constexpr MenuCommand kMoveCommands[] = {
+    {kCmdCursorLineStart, "&Start of Line", nullptr, nullptr},
+    {kCmdCursorHomeBrief, "Start of Line, &Window, Document", nullptr, nullptr},
+    {kCmdCursorEndBrief, "&End of Line, Window, Document", nullptr, nullptr},
+    {0, nullptr, nullptr, nullptr},
+    {kCmdCursorLineStartExtend, "Select to Start of &Line", nullptr, nullptr},
+    {kCmdCursorHomeBriefExtend, "Select to Start of Line, W&indow, Document", nullptr, nullptr},
+    {kCmdCursorEndBriefExtend, "Select to En&d of Line, Window, Document", nullptr, nullptr},
+};
 
 // What the find dialogs start with: a selection within one line, else the word at the cursor.
 std::string FindSeed(const CTextView& view) {
@@ -82,39 +120,59 @@ std::string FindSeed(const CTextView& view) {
     return std::string(line.substr(start, end - start));
 }
 
+// The bookmark buttons: the margin's mark, alone (toggle), with an arrow down (next) or up
+// (previous).
+QIcon BookmarkIcon(int kind) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(20, 60, 140));
+    painter.setBrush(QColor(70, 130, 220));
+    if (kind == 0) {
+        painter.drawRoundedRect(QRectF(2.5, 3.5, 11, 9), 2, 2);
+    } else {
+        painter.drawRoundedRect(QRectF(1.5, 4.5, 8, 7), 2, 2);
+        painter.setBrush(QColor(30, 30, 30));
+        painter.setPen(Qt::NoPen);
+        QPolygonF arrow;
+        if (kind == 1)
+            arrow << QPointF(10, 6) << QPointF(16, 6) << QPointF(13, 12);
+        else
+            arrow << QPointF(10, 10) << QPointF(16, 10) << QPointF(13, 4);
+        painter.drawPolygon(arrow);
+    }
+    return QIcon(pixmap);
+}
+
 } // namespace
 
-void CMainFrame::CreateEditingActions() {
-    QMenu* edit = m_editMenu;
-    edit->addSeparator();
-    for (const MenuCommand& command : kEditCommands) {
-        if (command.id == 0) {
-            edit->addSeparator();
-            continue;
-        }
-        auto* action = new QAction(command.label, this);
-        if (command.keys)
-            action->setShortcut(QKeySequence(command.keys));
-        action->setStatusTip(PromptFor(command));
-        std::string tip = Commands().Tooltip(command.id);
-        if (!tip.empty())
-            action->setToolTip(QString::fromStdString(tip));
-        if (command.id == kCmdToggleInsertMode)
-            action->setCheckable(true);
-        int id = command.id;
-        connect(action, &QAction::triggered, this, [this, id] { RunEditCommand(id); });
-        edit->addAction(action);
-        m_commandActions.emplace_back(id, action);
-    }
+QAction* CMainFrame::MakeCommandAction(int id, const char* label, const char* shortcut, const char* prompt) {
+    auto* action = new QAction(label, this);
+    if (shortcut)
+        action->setShortcut(QKeySequence(shortcut));
+    std::string text = Commands().Prompt(id);
+    if (text.empty() && prompt)
+        text = prompt;
+    action->setStatusTip(QString::fromStdString(text));
+    const std::string tip = Commands().Tooltip(id);
+    if (!tip.empty())
+        action->setToolTip(QString::fromStdString(tip));
+    // What the command palette and the tests read to know which command an item runs.
+    action->setProperty(kCommandIdProperty, id);
+    connect(action, &QAction::triggered, this, [this, id] { RunEditCommand(id); });
+    m_commandActions.emplace_back(id, action);
+    return action;
+}
 
-    auto* wrap = new QAction("&Word wrap", this);
-    wrap->setCheckable(true);
-    wrap->setStatusTip("Wraps long lines at the window's edge");
-    connect(wrap, &QAction::triggered, this, [this] { RunEditCommand(kCmdToggleWordWrap); });
-    QAction* before = m_viewMenu->actions().value(2); // after the toolbar and status bar toggles
-    m_viewMenu->insertSeparator(before);
-    m_viewMenu->insertAction(before, wrap);
-    m_commandActions.emplace_back(kCmdToggleWordWrap, wrap);
+void CMainFrame::CreateEditingActions() {
+    CreateEditMenuCommands();
+
+    // The document's own file menu commands.
+    QAction* atCursor = MakeCommandAction(kCmdOpenFileAtCursor, "Open File at C&ursor", nullptr, nullptr);
+    m_fileMenu->insertAction(m_companionAction, atCursor);
+
+    CreateBookmarkToolBar();
 
     QToolBar* find = addToolBar("Find");
     find->setObjectName("FindToolBar");
@@ -123,6 +181,56 @@ void CMainFrame::CreateEditingActions() {
     m_findBox->setToolTip("Find");
     m_findBox->setStatusTip("Type the text to find and press Enter (Shift+Enter searches up)");
     find->addWidget(m_findBox);
+}
+
+void CMainFrame::CreateEditMenuCommands() {
+    QMenu* edit = m_editMenu;
+    const auto add = [this](QMenu* menu, const auto& commands) {
+        for (const MenuCommand& command : commands) {
+            if (command.id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(MakeCommandAction(command.id, command.label, command.keys, command.prompt));
+        }
+    };
+    // Repeat Last belongs with undo and redo, before the read-only toggle.
+    QAction* repeat = MakeCommandAction(kCmdRepeatLast, "Repeat &Last", nullptr, nullptr);
+    edit->insertAction(edit->actions().value(2), repeat);
+
+    edit->addSeparator();
+    add(edit, kClipboardCommands);
+    edit->addSeparator();
+    add(edit, kSearchCommands);
+    edit->addAction(m_gotoLineAction);
+    add(edit, kMateCommands);
+    edit->addSeparator();
+    add(edit, kBookmarkCommands);
+    edit->addSeparator();
+    add(edit, kBlockCommands);
+    add(edit->addMenu("&Align"), kAlignCommands);
+    add(edit->addMenu("Ca&se"), kCaseCommands);
+    add(edit->addMenu("&Delete"), kDeleteCommands);
+    add(edit->addMenu("Mo&ve"), kMoveCommands);
+    edit->addSeparator();
+    QAction* mode = MakeCommandAction(kCmdToggleInsertMode, "Insert/&Overwrite\tIns", nullptr, nullptr);
+    mode->setCheckable(true);
+    edit->addAction(mode);
+    QAction* wrap =
+        MakeCommandAction(kCmdToggleWordWrap, "&Word wrap", nullptr,
+                          "Breaks the line while you type when the text reaches the right margin");
+    wrap->setCheckable(true);
+    edit->addAction(wrap);
+}
+
+void CMainFrame::CreateBookmarkToolBar() {
+    QToolBar* bar = addToolBar("Bookmarks");
+    bar->setObjectName("BookmarkToolBar");
+    const int ids[] = {kCmdToggleBookmark, kCmdNextBookmark, kCmdPrevBookmark};
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = CommandAction(ids[i]);
+        action->setIcon(BookmarkIcon(i));
+        bar->addAction(action);
+    }
 }
 
 CTextView* CMainFrame::ActiveView() const {
@@ -201,6 +309,10 @@ void CMainFrame::UpdateEditingCommands() {
         wrap->setChecked(view && WordWrapOn(*view));
     if (QAction* mode = CommandAction(kCmdToggleInsertMode))
         mode->setChecked(view && view->IsOverwrite());
+    m_lineWrapAction->setEnabled(view != nullptr);
+    m_lineWrapAction->setChecked(view && view->LineWrap());
+    m_invisiblesAction->setEnabled(view != nullptr);
+    m_invisiblesAction->setChecked(view && view->ShowInvisibles());
 }
 
 } // namespace korv

@@ -48,11 +48,17 @@ struct ControlSpec {
     int max = 0;
     const char* choices = nullptr; // "A|B|C": a list for a number 0, 1, 2...
     bool character = false;        // a character shown for an invisible
+    // The setting of a feature that arrives in a later version: kept, but greyed out.
+    bool later = false;
 };
 
 struct PageSpec {
     const char* title;
     std::vector<ControlSpec> controls;
+    // Said at the top of a page whose settings (or some of them) wait for a later version. Every
+    // control of such a page is greyed out unless it is marked otherwise.
+    const char* later = nullptr;
+    bool allLater = false;
 };
 
 const std::vector<PageSpec>& PageSpecs() {
@@ -60,10 +66,11 @@ const std::vector<PageSpec>& PageSpecs() {
         {"General",
          {{"AutoReloadFiles", "Reload files changed by other programs &automatically"},
           {"SingleInstance", "Run a &single Korvanel: a second start hands its files over"},
-          {"ReloadLastProject", "Reopen the last &project at start-up"},
-          {"ReloadFtpFiles", "Reopen files opened over &FTP"},
-          {"ProjectAutosort", "Keep project items &sorted"},
-          {"DisplayFullPath", "Show the &full path of documents in titles"}}},
+          {"ReloadLastProject", "Reopen the last &project at start-up", 0, 0, nullptr, false, true},
+          {"ReloadFtpFiles", "Reopen files opened over &FTP", 0, 0, nullptr, false, true},
+          {"ProjectAutosort", "Keep project items &sorted", 0, 0, nullptr, false, true},
+          {"DisplayFullPath", "Show the &full path of documents in titles"}},
+         "Projects and FTP arrive in a later version: their settings are greyed out until then."},
         {"Files",
          {{"MRUs", "&Recent files in the File menu:", 0, 16},
           {"FileListSize", "Files kept in the file &history:", 0, 100000},
@@ -86,7 +93,10 @@ const std::vector<PageSpec>& PageSpecs() {
         {"Style",
          {{"Control bar caption", "Docking bars have &captions"},
           {"Control bar gradient", "Captions are drawn with a &gradient"},
-          {"Control bar flat tabs", "Docking bars use &flat tabs"}}},
+          {"Control bar flat tabs", "Docking bars use &flat tabs"}},
+         "Docking bars (the output window, the project and tags views) arrive in a later version: these "
+         "settings are kept for them.",
+         true},
         {"Tabbed MDI",
          {{"Tabbed MDI", "Show document &tabs"},
           {"Multiline tabs", "&Multiline tabs (every tab stays in view)"},
@@ -123,10 +133,15 @@ const std::vector<PageSpec>& PageSpecs() {
           {"Ftp Rx buffer size", "Re&ceive buffer (bytes):", 512, 1 << 24},
           {"Ftp port no.", "&Port:", 1, 65535},
           {"Ftp anonymous password", "&Anonymous password:"},
-          {"FtpPopTransList", "Show the &transfer list when a transfer starts"}}},
+          {"FtpPopTransList", "Show the &transfer list when a transfer starts"}},
+         "Opening and saving files on FTP servers arrives in a later version: these settings are kept for "
+         "it.",
+         true},
         {"Print",
          {{"Printer Use View Font", "Print with the &view font"},
-          {"Print Line Nr", "Print line &numbers every (0: none):", 0, 10000}}},
+          {"Print Line Nr", "Print line &numbers every (0: none):", 0, 10000}},
+         "Printing arrives in a later version: these settings are kept for it.",
+         true},
         {"Tags", {}},
     };
     return pages;
@@ -237,6 +252,12 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
     for (const PageSpec& layout : PageSpecs()) {
         if (title != layout.title)
             continue;
+        if (layout.later) {
+            auto* note = new QLabel(layout.later, page);
+            note->setWordWrap(true);
+            note->setObjectName("LaterNote");
+            form->addRow(note);
+        }
         for (const ControlSpec& control : layout.controls) {
             const PreferenceField* field = FindField(control.name);
             if (!field)
@@ -319,6 +340,8 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
                 break;
             }
             }
+            if (widget && (control.later || layout.allLater))
+                widget->setEnabled(false);
             m_controls[control.name] = widget;
         }
     }
@@ -331,11 +354,11 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
     } else if (title == "Colours") {
         BuildColoursPage(page, form);
     } else if (title == "File Associations") {
-        auto* note = new QLabel("File Associations for 'Korvanel'\n\n"
-                                "Making Korvanel the program that opens these kinds of files comes with the "
-                                "file associations of a later version. The extensions known from the syntax "
-                                "files:",
-                                page);
+        auto* note =
+            new QLabel("File Associations for 'Korvanel'\n\n"
+                       "Making Korvanel the program that opens these kinds of files arrives in a later "
+                       "version. The extensions known from the syntax files:",
+                       page);
         note->setWordWrap(true);
         form->addRow(note);
         auto* list = new QListWidget(page);
@@ -345,12 +368,19 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
             list->addItem(Q(extension));
         form->addRow(list);
     } else if (title == "Tags") {
-        auto* note = new QLabel("The tags settings (the ctags program, its arguments and the automatic "
-                                "update) come with the tags browser of a later version.",
-                                page);
+        auto* note =
+            new QLabel("The tags browser arrives in a later version: the ctags program, its arguments "
+                       "and the automatic update will be set here.",
+                       page);
         note->setWordWrap(true);
         form->addRow(note);
     }
+    for (const PageSpec& layout : PageSpecs())
+        if (title == layout.title && layout.allLater)
+            for (QWidget* control : page->findChildren<QWidget*>())
+                if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
+                    qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control))
+                    control->setEnabled(false);
     return page;
 }
 

@@ -66,12 +66,21 @@ protected:
         return doc.Buffer().CopyRange({0, 0}, doc.Buffer().LastPosition(), kLineEndUnix);
     }
     CTextViewWidget* Widget() const { return m_frame->ActiveChild()->View(); }
+    // An item of the menu or of one of its sub-menus.
+    static QAction* Find(QMenu* menu, const QString& text) {
+        for (QAction* item : menu->actions()) {
+            if (item->text().section('\t', 0, 0) == text)
+                return item;
+            if (item->menu())
+                if (QAction* found = Find(item->menu(), text))
+                    return found;
+        }
+        return nullptr;
+    }
     QAction* MenuItem(const QString& menuTitle, const QString& text) const {
         for (QAction* top : m_frame->menuBar()->actions())
             if (top->text() == menuTitle && top->menu())
-                for (QAction* item : top->menu()->actions())
-                    if (item->text().section('\t', 0, 0) == text)
-                        return item;
+                return Find(top->menu(), text);
         return nullptr;
     }
 
@@ -151,7 +160,7 @@ TEST_F(EditingWiringTest, KeysTypeUndoCopyPasteAndFindInTheDocumentWindow) {
 TEST_F(EditingWiringTest, MenusRunTheirCommandsOnTheActiveWindow) {
     QAction* selectAll = MenuItem("&Edit", "Select &All");
     QAction* cut = MenuItem("&Edit", "Cu&t");
-    QAction* wrap = MenuItem("&View", "&Word wrap");
+    QAction* wrap = MenuItem("&Edit", "&Word wrap");
     ASSERT_NE(selectAll, nullptr);
     ASSERT_NE(cut, nullptr);
     ASSERT_NE(wrap, nullptr);
