@@ -1,11 +1,11 @@
 // The dialogs of the document files: passphrases, Save As, autosave recovery, the remembered
 // settings question, the properties, the file history and the crash report.
-#include "app/AppTestSupport.h"
 #include "document/CTextDoc.h"
 #include "document/DocumentQuestions.h"
 #include "document/FileList.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "support/QtEnvironment.h"
 #include "syntax/CLanguages.h"
 #include "ui/CrashDialog.h"
 #include "ui/FileHistoryDialog.h"
