@@ -8,7 +8,7 @@ HTML page, and prints the best and median wall times and the ratios. Korvanel is
 `PROGRAM --export-html OUT IN` when --korvanel names the editor program (or KORVANEL is set in
 the environment); otherwise DIR/bench_export_html_command OUT IN, which runs the same one-shot
 export without the editor program around it. Without --file the 50,000-line sample is written
-with ../shared/bench/sample-c.py into a temporary folder. The peers are the Debian packages
+with bench/sample-c.py into a temporary folder. The peers are the Debian packages
 source-highlight and highlight (apt-get install source-highlight highlight); a missing one is
 reported and left out.
 """
@@ -22,7 +22,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SAMPLE = os.path.join(HERE, '..', '..', 'shared', 'bench', 'sample-c.py')
+SAMPLE = os.path.join(HERE, 'sample-c.py')
 
 
 def timed(argv, repeats):

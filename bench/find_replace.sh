@@ -7,9 +7,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build-rel}"
 repetitions="${2:-3}"
-samples="${KORV_SAMPLES:-/tmp}"
-generator="$here/../shared/bench/sample-c.py"
-[ -f "$generator" ] || generator=/work/shared/bench/sample-c.py
+samples="${KORV_SAMPLES:-${TMPDIR:-/tmp}}"
+generator="$here/bench/sample-c.py"
 
 if ! command -v vim >/dev/null; then
     apt-get install -y vim-nox >/dev/null || apt-get install -y vim >/dev/null

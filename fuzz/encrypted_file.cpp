@@ -2,6 +2,8 @@
 // put in front of most inputs, so the header and payload paths are what gets explored), with a
 // passphrase taken from the input or a cancelled dialog. Nothing may crash, and whatever the
 // header says, the text held can never be longer than the bytes that follow it.
+#include "FuzzInput.h"
+
 #include "document/DocumentReader.h"
 #include "document/EncryptedFile.h"
 #include "document/LineBuffer.h"
@@ -16,8 +18,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
-    const uint8_t mode = data[0];
-    std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    korv::fuzz::FuzzInput input(data, size);
+    const uint8_t mode = input.Byte();
+    std::string bytes(input.Rest());
     if (mode & 1)
         bytes.insert(0, korv::kEncryptedSignature);
 
@@ -43,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t held = 0;
     for (int line = 0; line < buffer.LineCount(); ++line)
         held += static_cast<size_t>(buffer.LineLength(line));
-    if (held > bytes.size() ||
-        (result.encrypted && result.decrypted && held + korv::kEncryptedSignature.size() > bytes.size()))
-        std::abort();
+    korv::fuzz::Check(held <= bytes.size() && !(result.encrypted && result.decrypted &&
+                                                held + korv::kEncryptedSignature.size() > bytes.size()));
+    buffer.CheckInvariants();
     return 0;
 }

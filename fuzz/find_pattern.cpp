@@ -2,6 +2,8 @@
 // expressions, any options, tiny windows. Checks what must always hold: a match lies inside its
 // range, a plain match reads back as the pattern, the windowed search and the search of the
 // range copied out whole agree, and one undo of a replace-all gives back the document's bytes.
+#include "FuzzInput.h"
+
 #include "document/CTextDoc.h"
 #include "document/DocumentWriter.h"
 #include "document/LineBuffer.h"
@@ -17,32 +19,7 @@
 
 namespace {
 
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    // A text that ends at the next NUL byte (or the input's end), at most `most` bytes.
-    std::string Text(size_t most) {
-        std::string text;
-        while (m_pos < m_size && text.size() < most) {
-            const char c = static_cast<char>(m_data[m_pos++]);
-            if (c == 0)
-                break;
-            text += c;
-        }
-        return text;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-};
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+using korv::fuzz::Check;
 
 korv::TEXTPOS Position(const korv::LineBuffer& buffer, uint8_t a, uint8_t b) {
     const int line = buffer.LineCount() ? a % buffer.LineCount() : 0;
@@ -52,14 +29,14 @@ korv::TEXTPOS Position(const korv::LineBuffer& buffer, uint8_t a, uint8_t b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input input(data, size);
+    korv::fuzz::FuzzInput input(data, size);
     const int mask = input.Byte();
     const uint8_t window = input.Byte();
     korv::SearchScanner::SetWindowSizes(1 + window % 16, 1 + window % 16 + window / 16 * 8);
     korv::SearchScanner::SetDefaultTimeBudget(0.5);
-    const std::string pattern = input.Text(64);
-    const std::string replacement = input.Text(32);
-    const std::string text = input.Text(2048);
+    const std::string pattern = input.TextToNul(64);
+    const std::string replacement = input.TextToNul(32);
+    const std::string text = input.TextToNul(2048);
 
     korv::CTextDoc doc;
     korv::LineBuffer& buffer = doc.Buffer();
@@ -104,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(doc.Undo());
         Check(korv::DocumentText(doc.Buffer(), 3) == before);
     }
+    buffer.CheckInvariants();
+    doc.GetUndoManager().CheckInvariants();
     korv::SearchScanner::SetWindowSizes(16 * 1024, 4 * 1024 * 1024);
     return 0;
 }

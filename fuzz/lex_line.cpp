@@ -4,6 +4,8 @@
 // the bare pass and through a document's engine with an edit; the runs must cover each line
 // exactly, with no two neighbours alike, and the joined number match must agree with the
 // language's own.
+#include "FuzzInput.h"
+
 #include "document/CTextDoc.h"
 #include "document/ColouringEngine.h"
 #include "settings/ColourItem.h"
@@ -20,10 +22,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
+using korv::fuzz::Check;
 
 void CheckRuns(std::string_view line, const korv::ColourRunList& runs) {
     size_t total = 0;
@@ -67,12 +66,10 @@ korv::LexState StateFrom(std::string_view bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string_view definition = input, text = input;
-    if (size_t split = input.find("\n#=\n"); split != std::string_view::npos) {
-        definition = input.substr(0, split);
-        text = input.substr(split + 4);
-    }
+    const std::string_view input = korv::fuzz::AsText(data, size);
+    const korv::fuzz::InputParts parts = korv::fuzz::SplitParts(input);
+    const std::string_view definition = parts.first;
+    const std::string_view text = parts.split ? parts.second : input;
     korv::CLanguages languages;
     {
         korv::CSyntaxReader reader(languages);
@@ -112,5 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine.ColourLine(line, &runs);
         CheckRuns(doc.Buffer().LineText(line), runs);
     }
+    engine.Cache().CheckInvariants();
+    doc.Buffer().CheckInvariants();
     return 0;
 }

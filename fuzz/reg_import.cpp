@@ -1,5 +1,7 @@
 // Settings text from outside: the importer must never crash, and whatever it accepts must come
 // back out of an export unchanged (export -> import -> export is stable).
+#include "FuzzInput.h"
+
 #include "platform/Registry.h"
 #include "platform/RegistryText.h"
 
@@ -21,20 +23,18 @@ void Clear(korv::Registry& store) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using korv::fuzz::Check;
     static std::unique_ptr<korv::Registry> store = korv::Registry::OpenInMemory();
-    if (!store)
-        std::abort();
+    Check(store != nullptr);
     Clear(*store);
-    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string text(korv::fuzz::AsText(data, size));
     std::string error;
     if (!korv::ImportRegistryText(*store, text, &error)) {
-        if (error.empty())
-            std::abort(); // a refusal always says why
+        Check(!error.empty()); // a refusal always says why
         return 0;
     }
     std::string exported = korv::ExportRegistryText(*store);
     auto copy = korv::Registry::OpenInMemory();
-    if (!korv::ImportRegistryText(*copy, exported, &error) || korv::ExportRegistryText(*copy) != exported)
-        std::abort();
+    Check(korv::ImportRegistryText(*copy, exported, &error) && korv::ExportRegistryText(*copy) == exported);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Fuzzes the syntax-file reader and the queries the colouring engine asks of the languages it
 // builds. The input is one syntax file; a line "#=" splits off a second file that the first can
 // include (as "b.syntax"), and that can include the first back.
+#include "FuzzInput.h"
+
 #include "syntax/CLanguages.h"
 #include "syntax/CSyntaxReader.h"
 
@@ -12,10 +14,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
+using korv::fuzz::Check;
 
 void AskLanguage(const korv::CLanguage& language, std::string_view text) {
     // The queries start wherever the engine may stand in a line.
@@ -64,18 +63,16 @@ void AskLanguage(const korv::CLanguage& language, std::string_view text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string_view first = input, second;
-    size_t split = input.find("\n#=\n");
-    if (split != std::string_view::npos) {
-        first = input.substr(0, split + 1);
-        second = input.substr(split + 4);
-    }
+    const std::string_view input = korv::fuzz::AsText(data, size);
+    const korv::fuzz::InputParts parts = korv::fuzz::SplitParts(input);
+    // The first file keeps the line end before the marker.
+    const std::string first = std::string(parts.first) + (parts.split ? "\n" : "");
+    const std::string_view second = parts.second;
 
     korv::CLanguages languages;
     korv::CSyntaxReader reader(languages);
     reader.SetDiskReading(false);
-    reader.AddMemoryFile("/fuzz/a.syntax", std::string(first));
+    reader.AddMemoryFile("/fuzz/a.syntax", first);
     reader.AddMemoryFile("/fuzz/b.syntax", std::string(second));
     Check(languages.ReadOne(reader, "/fuzz/a.syntax"));
     languages.PostProcess();

@@ -2,6 +2,8 @@
 // one, what must always hold: an insert reads back as the bytes inserted, deleting it again gives
 // back the document's bytes, a deletion undone by re-inserting its text does the same, and the
 // counting, copying and walking operations agree with each other.
+#include "FuzzInput.h"
+
 #include "document/CTextDoc.h"
 #include "document/LineEnd.h"
 
@@ -12,34 +14,19 @@
 
 namespace {
 
-class Script {
+using korv::fuzz::Check;
+
+class Script : public korv::fuzz::FuzzInput {
 public:
-    Script(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool Done() const { return m_pos >= m_size; }
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    std::string Text() {
-        const size_t length = std::min<size_t>(Byte() % 48, m_size - m_pos);
-        std::string text(reinterpret_cast<const char*>(m_data + m_pos), length);
-        m_pos += length;
-        return text;
-    }
+    using FuzzInput::FuzzInput;
+    std::string Text() { return CountedText(48); }
     // Positions mostly inside the document, some past its ends.
     korv::TEXTPOS Pos(const korv::LineBuffer& buffer) {
         const int line = static_cast<int>(Byte()) % (buffer.LineCount() + 2) - 1;
         const int col = static_cast<int>(Byte()) % (buffer.LineLength(line) + 3) - 1;
         return {line, col};
     }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
 };
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 std::string All(const korv::LineBuffer& buffer) {
     return buffer.CopyRange({0, 0}, {-1, 0}, korv::kLineEndNone);
@@ -56,6 +43,7 @@ void CheckConsistent(const korv::LineBuffer& buffer) {
         Check(buffer.LineLength(line) <= buffer.LongestLine());
         Check(buffer.LineEndKind(line) != korv::kLineEndBinary);
     }
+    buffer.CheckInvariants();
 }
 
 } // namespace

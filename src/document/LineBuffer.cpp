@@ -1,6 +1,7 @@
 #include "document/LineBuffer.h"
 
 #include "document/LineEnd.h"
+#include "platform/Assert.h"
 
 #include <algorithm>
 #include <climits>
@@ -63,6 +64,12 @@ void ShrinkOwned(TextLine& line) {
 unsigned StoredKind(int kind) {
     return kind == kLineEndUnix || kind == kLineEndDos || kind == kLineEndMac ? unsigned(kind)
                                                                               : unsigned(kLineEndNone);
+}
+
+// The kinds a line may carry: "Binary" describes a whole file, never one line.
+[[maybe_unused]] bool IsLineKind(unsigned kind) {
+    return kind == unsigned(kLineEndUnix) || kind == unsigned(kLineEndDos) || kind == unsigned(kLineEndMac) ||
+           kind == unsigned(kLineEndNone);
 }
 
 // Length of the line end starting at text[i] (0 when there is none there) and its kind.
@@ -324,6 +331,7 @@ bool LineBuffer::Reserve(size_t count) {
         return false;
     m_lines = static_cast<TextLine*>(lines);
     m_capacity = grown;
+    KORV_ASSERT(count <= m_capacity && m_capacity <= kMaxLines);
     return true;
 }
 
@@ -535,8 +543,12 @@ TEXTPOS LineBuffer::InsertLines(TEXTPOS pos, const char* text, size_t length, si
                  (m_count - at - 1) * sizeof(TextLine));
     std::memcpy(static_cast<void*>(m_lines + at + 1), added.data(), lineEnds * sizeof(TextLine));
     m_count += lineEnds;
+    KORV_ASSERT(m_count <= m_capacity);
+    KORV_ASSERT(IsLineKind(head.kind));
     for (const TextLine& line : added)
         Raise(line.length);
+    for (const TextLine& line : added)
+        KORV_ASSERT(IsLineKind(line.kind));
     const TextLine& last = added.back();
     return {static_cast<int32_t>(at + lineEnds), static_cast<int32_t>(last.length - tailLength)};
 }
@@ -569,6 +581,7 @@ bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
                  static_cast<const void*>(m_lines + end.line + 1),
                  (m_count - static_cast<size_t>(end.line) - 1) * sizeof(TextLine));
     m_count -= static_cast<size_t>(end.line - start.line);
+    KORV_ASSERT(m_count >= 1 && m_count <= m_capacity && IsLineKind(first.kind));
     return true;
 }
 
@@ -591,6 +604,7 @@ int LineBuffer::AppendLine(const char* text, size_t length, int kind) {
     }
     line.length = static_cast<uint32_t>(length);
     line.kind = StoredKind(kind);
+    KORV_ASSERT(m_count < m_capacity && IsLineKind(line.kind));
     m_lines[m_count] = line;
     Raise(length);
     return static_cast<int>(m_count++);
@@ -599,6 +613,21 @@ int LineBuffer::AppendLine(const char* text, size_t length, int kind) {
 void LineBuffer::SetLineEndKind(int line, int kind) {
     if (line >= 0 && static_cast<size_t>(line) < m_count)
         m_lines[line].kind = StoredKind(kind);
+    KORV_ASSERT(line < 0 || static_cast<size_t>(line) >= m_count || IsLineKind(m_lines[line].kind));
+}
+
+void LineBuffer::CheckInvariants() const {
+    KORV_ASSERT(m_count <= m_capacity && m_capacity <= kMaxLines);
+    KORV_ASSERT(m_capacity == 0 || m_lines != nullptr);
+    KORV_ASSERT(m_longestLine >= 0);
+    for (size_t i = 0; i < m_count; ++i) {
+        const TextLine& line = m_lines[i];
+        KORV_ASSERT(IsLineKind(line.kind));
+        KORV_ASSERT(line.length <= static_cast<uint32_t>(m_longestLine));
+        KORV_ASSERT(line.length == 0 || line.text != nullptr);
+        KORV_ASSERT(!line.ownsText || line.text != nullptr);
+        KORV_ASSERT(line.endState < m_states.Size());
+    }
 }
 
 void LineBuffer::Clear() {

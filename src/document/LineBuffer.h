@@ -111,6 +111,11 @@ public:
     // When the table of distinct states is full, the states no line uses any more are dropped.
     void SetEndState(int line, const LexState& state);
 
+    // Checks every line record (count within capacity, known line-end kinds, lengths within the
+    // longest line, states within the table); a broken one aborts when assertions are on.
+    // Walks the whole buffer: for tests and fuzz targets, not for every edit.
+    void CheckInvariants() const;
+
 private:
     bool Reserve(size_t count);
     bool ReplaceInLine(TextLine& line, size_t from, size_t to, const char* text, size_t length);

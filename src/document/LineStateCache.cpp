@@ -1,5 +1,8 @@
 #include "document/LineStateCache.h"
 
+#include "platform/Assert.h"
+
+#include <cstdint>
 #include <limits>
 
 namespace korv {
@@ -20,6 +23,7 @@ void LineStateCache::MarkValid(int first, int last) {
             (next == m_ranges.end() || (last != std::numeric_limits<int>::max() && next->first > last + 1))) {
             before->second = last;
             m_recent = Range{before->first, before->second};
+            CheckNeighbours(before);
             return;
         }
     }
@@ -40,6 +44,8 @@ void LineStateCache::MarkValid(int first, int last) {
     }
     m_ranges.emplace(first, last);
     m_recent = Range{first, last};
+    if constexpr (kAssertsOn)
+        CheckNeighbours(m_ranges.find(first));
 }
 
 void LineStateCache::InvalidateAfter(int line) {
@@ -50,7 +56,28 @@ void LineStateCache::InvalidateAfter(int line) {
         auto& last = *std::prev(m_ranges.end());
         if (last.second > line)
             last.second = line;
+        KORV_ASSERT(last.first <= last.second && last.second <= line);
     }
+}
+
+void LineStateCache::CheckNeighbours(std::map<int, int>::const_iterator it) const {
+    if constexpr (kAssertsOn) {
+        // In 64 bits: ranges may reach the ends of int.
+        KORV_ASSERT(it != m_ranges.end() && it->first <= it->second);
+        if (it != m_ranges.begin())
+            KORV_ASSERT(int64_t{std::prev(it)->second} + 1 < it->first);
+        if (const auto next = std::next(it); next != m_ranges.end())
+            KORV_ASSERT(int64_t{it->second} + 1 < next->first);
+    }
+}
+
+void LineStateCache::CheckInvariants() const {
+    bool recentFound = !m_recent;
+    for (auto it = m_ranges.begin(); it != m_ranges.end(); ++it) {
+        CheckNeighbours(it);
+        recentFound = recentFound || (m_recent->first == it->first && m_recent->last == it->second);
+    }
+    KORV_ASSERT(recentFound);
 }
 
 std::optional<LineStateCache::Range> LineStateCache::Find(int line) const {

@@ -31,8 +31,15 @@ public:
         m_recent.reset();
     }
     size_t RangeCount() const { return m_ranges.size(); }
+    // Walks every range: each non-empty, in order, none overlapping or touching the next, and
+    // the remembered one among them; a break aborts when assertions are on. For tests and fuzz
+    // targets.
+    void CheckInvariants() const;
 
 private:
+    // The range at `it` neither overlaps nor touches its neighbours (a cheap check per change).
+    void CheckNeighbours(std::map<int, int>::const_iterator it) const;
+
     std::map<int, int> m_ranges; // first -> last
     // The range last found or grown: colouring line after line asks about it again and again.
     mutable std::optional<Range> m_recent;

@@ -2,6 +2,7 @@
 
 #include "document/ActionRecorder.h"
 #include "document/CTextDoc.h"
+#include "platform/Assert.h"
 #include "platform/Sound.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ bool UndoManager::Execute(std::unique_ptr<EditAction> action, bool record) {
             m_undo.push_back(std::move(action));
             // The redo records were made for the text before this edit.
             m_redo.clear();
+            KORV_ASSERT(m_undo.size() <= static_cast<size_t>(m_capacity));
         }
     }
     return true;
@@ -94,6 +96,7 @@ bool UndoManager::Step(bool undo) {
     if (undo)
         m_doc.UpdateAllViews(kHintBeforeUndo);
     bool any = false;
+    size_t moved = 0;
     while (!from.empty()) {
         EditAction* const top = from.back().get();
         if (!top->CanUndo())
@@ -106,6 +109,7 @@ bool UndoManager::Step(bool undo) {
         to.push_back(std::move(from.back()));
         from.pop_back();
         any = true;
+        ++moved;
         if (from.empty())
             break;
         const EditAction* const next = from.back().get();
@@ -115,7 +119,59 @@ bool UndoManager::Step(bool undo) {
     }
     if (!any)
         PlaySound(SoundId::Refusal);
+    if constexpr (kAssertsOn)
+        CheckStep(moved, undo);
     return any;
+}
+
+size_t UndoManager::RunLength(const List& list, bool undo) const {
+    size_t length = 0;
+    for (auto it = list.rbegin(); it != list.rend() && (*it)->CanUndo(); ++it) {
+        ++length;
+        const auto next = std::next(it);
+        if (next == list.rend())
+            break;
+        const bool merges = undo ? (*it)->MergesWithPrevious() : (*next)->MergesWithPrevious();
+        if (!merges || (*next)->Description() != (*it)->Description())
+            break;
+    }
+    return length;
+}
+
+// The records a step moved must be exactly what the opposite step takes back: the undo and
+// redo rules of merging mirror each other. Only where a step stopped at a failing record may a
+// run join the one beside it.
+void UndoManager::CheckStep(size_t moved, bool undo) {
+    const List& from = undo ? m_undo : m_redo;
+    const List& to = undo ? m_redo : m_undo;
+    if (moved == 0)
+        return;
+    const size_t back = RunLength(to, !undo);
+    const EditAction* const first = to[to.size() - moved].get();
+    const EditAction* const below = to.size() > moved ? to[to.size() - moved - 1].get() : nullptr;
+    const bool stoppedHere = (first == m_stoppedAbove && below == m_stoppedBelow) ||
+                             (first == m_stoppedBelow && below == m_stoppedAbove);
+    KORV_ASSERT(back == moved || (back > moved && stoppedHere));
+    m_stoppedAbove = m_stoppedBelow = nullptr;
+    if (from.empty())
+        return;
+    const EditAction* const top = to.back().get();
+    const EditAction* const next = from.back().get();
+    const bool merges = undo ? top->MergesWithPrevious() : next->MergesWithPrevious();
+    if (merges && next->Description() == top->Description()) {
+        m_stoppedAbove = top;
+        m_stoppedBelow = next;
+    }
+}
+
+void UndoManager::CheckInvariants() const {
+    if (m_openGroup)
+        return;
+    KORV_ASSERT(m_undo.size() <= static_cast<size_t>(std::max(m_capacity, 1)));
+    for (const List* list : {&m_undo, &m_redo}) {
+        for (const auto& record : *list)
+            KORV_ASSERT(record && record->CanUndo());
+    }
 }
 
 std::vector<std::string> UndoManager::Descriptions(const List& list, int max, bool undo) const {

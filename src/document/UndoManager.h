@@ -52,11 +52,18 @@ public:
     const EditAction* LastAction() const { return m_lastAction.get(); }
     bool IsGroupOpen() const { return m_openGroup != nullptr; }
 
+    // Checks both lists: within the capacity, and each undo step the mirror of the redo step
+    // that would follow it; a break aborts when assertions are on. For tests and fuzz targets.
+    void CheckInvariants() const;
+
 private:
     using List = std::deque<std::unique_ptr<EditAction>>;
     bool Step(bool undo);
     void Trim(List& list, size_t keep);
     std::vector<std::string> Descriptions(const List& list, int max, bool undo) const;
+    // How many records one step would take from the back of the list if none failed.
+    size_t RunLength(const List& list, bool undo) const;
+    void CheckStep(size_t moved, bool undo);
 
     CTextDoc& m_doc;
     int m_capacity = kDefaultCapacity;
@@ -65,6 +72,10 @@ private:
     EditAction* m_openGroup = nullptr;
     std::unique_ptr<EditAction> m_lastAction;
     ActionRecorder* m_recorder = nullptr;
+    // The two records a step stopped between because the next one failed while the run went
+    // on: the one place where a run may join the one beside it (only compared, never used).
+    const EditAction* m_stoppedAbove = nullptr;
+    const EditAction* m_stoppedBelow = nullptr;
 };
 
 } // namespace korv

@@ -1,6 +1,7 @@
 #include "view/WrapMap.h"
 
 #include "document/LineBuffer.h"
+#include "platform/Assert.h"
 #include "view/TabLayout.h"
 
 #include <algorithm>
@@ -32,6 +33,9 @@ void WrapMap::SumBlocksFrom(int block) {
             sum += m_rows[line];
         m_blockStart[b + 1] = m_blockStart[b] + sum;
     }
+    // One entry per block and the total; a total counts at least a row per line.
+    KORV_ASSERT(m_blockStart.size() == static_cast<size_t>(blocks) + 1 && m_blockStart.front() == 0);
+    KORV_ASSERT(m_blockStart.back() >= lines);
 }
 
 void WrapMap::Rebuild(const LineBuffer& buffer, int tabSize, int visibleColumns, int fromLine) {
@@ -40,6 +44,7 @@ void WrapMap::Rebuild(const LineBuffer& buffer, int tabSize, int visibleColumns,
     m_rows.resize(static_cast<size_t>(lines));
     Recount(buffer, tabSize, visibleColumns, fromLine, lines - 1);
     SumBlocksFrom(fromLine >> kBlockShift);
+    KORV_ASSERT(LineCount() == buffer.LineCount());
 }
 
 bool WrapMap::UpdateLines(const LineBuffer& buffer, int tabSize, int visibleColumns, int first, int last) {
@@ -59,6 +64,9 @@ bool WrapMap::UpdateLines(const LineBuffer& buffer, int tabSize, int visibleColu
     }
     if (moved)
         SumBlocksFrom(first >> kBlockShift);
+    // Lines whose row count stayed leave the totals alone: the block they sit in still adds up.
+    KORV_ASSERT(m_blockStart[(first >> kBlockShift) + 1] - m_blockStart[first >> kBlockShift] ==
+                BlockSum(first >> kBlockShift));
     return moved;
 }
 
@@ -80,6 +88,26 @@ void WrapMap::SpliceLines(const LineBuffer& buffer, int tabSize, int visibleColu
     if (first <= last)
         Recount(buffer, tabSize, visibleColumns, first, last);
     SumBlocksFrom(std::min(first, at) >> kBlockShift);
+    KORV_ASSERT(LineCount() == buffer.LineCount());
+}
+
+int64_t WrapMap::BlockSum(int block) const {
+    const int first = block << kBlockShift;
+    const int last = std::min(LineCount(), first + (1 << kBlockShift));
+    int64_t sum = 0;
+    for (int line = first; line < last; ++line)
+        sum += m_rows[line];
+    return sum;
+}
+
+void WrapMap::CheckInvariants() const {
+    const int lines = LineCount();
+    const int blocks = (lines + (1 << kBlockShift) - 1) >> kBlockShift;
+    KORV_ASSERT(m_blockStart.size() == static_cast<size_t>(blocks) + 1 && m_blockStart.front() == 0);
+    for (int line = 0; line < lines; ++line)
+        KORV_ASSERT(m_rows[line] >= 1);
+    for (int b = 0; b < blocks; ++b)
+        KORV_ASSERT(m_blockStart[b + 1] - m_blockStart[b] == BlockSum(b));
 }
 
 void WrapMap::Clear() {

@@ -36,10 +36,16 @@ public:
     // nearest line (its first or last row).
     int LineOfRow(int row, int* subRow = nullptr) const;
 
+    // Sums every block again and compares with the kept totals (and each line has a row); a
+    // difference aborts when assertions are on. Walks every line: for tests and fuzz targets.
+    void CheckInvariants() const;
+
 private:
     static constexpr int kBlockShift = 10;
     void Recount(const LineBuffer& buffer, int tabSize, int visibleColumns, int first, int last);
     void SumBlocksFrom(int block);
+    // The rows of the lines of one block, counted line by line.
+    int64_t BlockSum(int block) const;
 
     std::vector<int32_t> m_rows;
     // m_blockStart[b] is the first row of block b; one more entry holds the total.

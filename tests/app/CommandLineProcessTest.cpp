@@ -1,7 +1,7 @@
 // The real program's command line: file names taken as the system gives them ("--" ending the
 // switches, a warning for an unknown one), and the one-shot commands that must never destroy a
 // file (--export-html over its input or a stranger's file, --import-settings merging).
-#include "app/AppTestSupport.h"
+#include "support/QtEnvironment.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "settings/SettingsKeys.h"

@@ -1,7 +1,6 @@
 // The application: start-up, a second start handing over to the first (a real second process),
 // the macro request after start-up, closing with a modified document, and the crash report of
 // the real program.
-#include "app/AppTestSupport.h"
 #include "app/InstanceServer.h"
 #include "app/KorvApp.h"
 #include "app/MainFrame.h"
@@ -13,6 +12,7 @@
 #include "platform/RuntimeFolder.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsKeys.h"
+#include "support/QtEnvironment.h"
 
 #include "platform/HandOver.h"
 #include "platform/InstanceLock.h"

@@ -74,9 +74,11 @@ TEST(LineBufferInsert, ManyLinesIntoTheMiddleKeepTheirOrder) {
     EXPECT_EQ(buffer.LineText(10000), "line 9999");
     EXPECT_EQ(buffer.LineText(10001), "last");
     EXPECT_EQ(buffer.LineEndKind(10001), kLineEndDos);
+    buffer.CheckInvariants();
 
     EXPECT_TRUE(buffer.DeleteRange({0, 5}, {10001, 0}));
     EXPECT_EQ(Lines(buffer), (Strings{"firstlast"}));
+    buffer.CheckInvariants();
 }
 
 TEST(LineBufferInsert, TextTakenFromTheSameLine) {
@@ -341,6 +343,7 @@ TEST(LineBuffer, EndStatesNoLongerUsedMakeRoomForNewOnes) {
         buffer.SetEndState(line, expected[line]);
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(buffer.EndState(i), expected[i]) << "round " << round << " line " << i;
+        buffer.CheckInvariants();
     }
 }
 
@@ -357,6 +360,7 @@ TEST(LineBuffer, AppendRefusesWhatItCannotHold) {
     EXPECT_EQ(buffer.AppendLine(big, kLineEndUnix), 2);
     EXPECT_EQ(buffer.LineText(2), big);
     EXPECT_EQ(buffer.LongestLine(), 300000);
+    buffer.CheckInvariants();
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
+#include <vector>
 
 namespace korv {
 namespace {
@@ -63,6 +66,33 @@ TEST(LineStateCache, FindAndFindBefore) {
     EXPECT_EQ(cache.FindBefore(25), (Range{10, 20}));
     EXPECT_EQ(cache.FindBefore(35), (Range{10, 20})); // the range holding the line is not "before"
     EXPECT_EQ(cache.FindBefore(1000), (Range{30, 40}));
+}
+
+// Random marks and cuts against a plain array of flags: the same lines known, the ranges kept
+// disjoint, ordered and apart, whichever way they were merged.
+TEST(LineStateCache, RandomChangesAgreeWithAnArrayOfFlags) {
+    std::mt19937 random(11);
+    LineStateCache cache;
+    std::vector<bool> known(200, false);
+    for (int step = 0; step < 3000; ++step) {
+        const int first = static_cast<int>(random() % 200);
+        if (random() % 4 == 0) {
+            cache.InvalidateAfter(first);
+            std::fill(known.begin() + first + 1, known.end(), false);
+        } else {
+            const int last = std::min(199, first + static_cast<int>(random() % 12));
+            cache.MarkValid(first, last);
+            std::fill(known.begin() + first, known.begin() + last + 1, true);
+        }
+        cache.CheckInvariants();
+        const int line = static_cast<int>(random() % 200);
+        const std::optional<Range> found = cache.Find(line);
+        ASSERT_EQ(found.has_value(), known[line]) << step;
+        if (found) {
+            ASSERT_TRUE(found->first == 0 || !known[found->first - 1]) << step;
+            ASSERT_TRUE(found->last == 199 || !known[found->last + 1]) << step;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "document/CTextDoc.h"
 #include "document/ColouringEngine.h"
 #include "document/LanguageLookup.h"
+#include "platform/Assert.h"
 #include "platform/Sound.h"
 #include "syntax/ColourTestSupport.h"
 
@@ -394,6 +395,61 @@ TEST(Undo, TheRecorderSeesActionsWhileRecording) {
     doc.SetReadOnly(true);
     doc.Execute(Insert({0, 0}, "c", "refused"));
     EXPECT_EQ(recorder.recorded.size(), 2u);
+}
+
+// Typing whose Undo fails the first `failures` times, or whose merge answer changes after the
+// first time it is asked once undone (which breaks the mirror of undo and redo).
+class FickleTyping : public InsertAction {
+public:
+    FickleTyping(TEXTPOS pos, char c, int failures, bool forgetsMerge)
+        : InsertAction(pos, std::string(1, c), "Typing", true), m_failures(failures),
+          m_forgetsMerge(forgetsMerge) {}
+    bool Undo(CTextDoc& doc) override {
+        if (m_failures > 0) {
+            --m_failures;
+            return false;
+        }
+        m_undone = true;
+        return InsertAction::Undo(doc);
+    }
+    bool MergesWithPrevious() const override { return !(m_forgetsMerge && m_undone && m_asked++ > 0); }
+
+private:
+    int m_failures;
+    bool m_forgetsMerge;
+    bool m_undone = false;
+    mutable int m_asked = 0;
+};
+
+TEST(Undo, AStepStoppedByAFailingRecordGoesOnAtTheNextUndo) {
+    CTextDoc doc;
+    ASSERT_TRUE(doc.Execute(std::make_unique<InsertAction>(TEXTPOS{0, 0}, "a", "Typing", false)));
+    ASSERT_TRUE(doc.Execute(std::make_unique<FickleTyping>(TEXTPOS{0, 1}, 'b', 1, false)));
+    ASSERT_TRUE(doc.Execute(Typing({0, 2}, 'c')));
+    EXPECT_TRUE(doc.Undo()); // "c" goes, "b" refuses once
+    EXPECT_EQ(Text(doc), "ab");
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(Text(doc), "");
+    doc.GetUndoManager().CheckInvariants();
+    // The two undos left one run of typing: one redo puts it all back.
+    EXPECT_TRUE(doc.Redo());
+    EXPECT_EQ(Text(doc), "abc");
+    EXPECT_FALSE(doc.GetUndoManager().CanRedo());
+    doc.GetUndoManager().CheckInvariants();
+}
+
+TEST(UndoDeathTest, ARunThatRedoWouldSplitAborts) {
+    if (!kAssertsOn)
+        GTEST_SKIP() << "invariants are checked in the sanitizer and fuzz builds";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CTextDoc doc;
+            doc.Execute(std::make_unique<InsertAction>(TEXTPOS{0, 0}, "a", "Typing", false));
+            doc.Execute(std::make_unique<FickleTyping>(TEXTPOS{0, 1}, 'b', 0, true));
+            doc.Undo();
+        },
+        "UndoManager.cpp:[0-9]+: invariant broken: back == moved");
 }
 
 } // namespace

@@ -72,8 +72,8 @@ TEST(CommandRegistryTest, PromptsAndTooltips) {
         {kCmdSelectionTabify, "", "SelectionTabify"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(registry.Prompt(c.id), c.prompt) << c.id;
-        EXPECT_EQ(registry.Tooltip(c.id), c.tooltip) << c.id;
+        EXPECT_EQ(registry.Prompt(c.id), c.prompt) << registry.NameFromId(c.id);
+        EXPECT_EQ(registry.Tooltip(c.id), c.tooltip) << registry.NameFromId(c.id);
     }
     int special = 0;
     for (const CommandInfo& info : registry.All())
@@ -84,7 +84,8 @@ TEST(CommandRegistryTest, PromptsAndTooltips) {
 TEST(KeyBindingTest, EveryKeyRunsAViewCommandAndNoKeyIsBoundTwice) {
     std::set<std::pair<int, int>> keys;
     for (const KeyBinding& binding : DefaultKeyBindings()) {
-        EXPECT_TRUE(IsViewCommand(binding.command)) << KeyText(binding.key, binding.modifiers);
+        EXPECT_TRUE(IsViewCommand(binding.command))
+            << KeyText(binding.key, binding.modifiers) << " runs " << Commands().NameFromId(binding.command);
         EXPECT_TRUE(keys.insert({binding.key, binding.modifiers}).second)
             << KeyText(binding.key, binding.modifiers);
     }
@@ -112,7 +113,9 @@ TEST(KeyBindingTest, EveryKeyRunsAViewCommandAndNoKeyIsBoundTwice) {
         {kKeyInsert, 0, kCmdToggleInsertMode, "Insert"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CommandForKey(c.key, c.modifiers), c.command) << c.text;
+        const int bound = CommandForKey(c.key, c.modifiers);
+        EXPECT_EQ(bound, c.command) << c.text << " runs " << Commands().NameFromId(bound) << ", not "
+                                    << Commands().NameFromId(c.command);
         EXPECT_EQ(KeyText(c.key, c.modifiers), c.text);
     }
     EXPECT_EQ(CommandForKey('J', kModCtrl | kModAlt), 0);

@@ -8,8 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "search/FindSettings.h"
-#include "syntax/CLanguages.h"
-#include "syntax/CSyntaxReader.h"
+#include "support/LanguageFromText.h"
 #include "syntax/MatchRule.h"
 
 #include <gtest/gtest.h>
@@ -38,23 +37,18 @@ public:
 };
 
 TEST(CommandViewTest, GotoMatePassesTheRulesAndDirectionAndMovesOrSelects) {
-    CLanguages languages;
-    CSyntaxReader reader(languages);
-    reader.SetDiskReading(false);
-    reader.AddMemoryFile("/mem/l.syntax", "[L]\nmatch ( )\n");
-    reader.ReadFile("/mem/l.syntax");
-    languages.PostProcess();
-    ASSERT_FALSE(languages.All().empty());
+    const test::LanguageFromText language("[L]\nmatch ( )\n");
+    ASSERT_TRUE(language.Ok());
 
     // Forward from the open to its close; from the close back to its open, selecting.
     CommandFixture f("x = |(a + (b));");
-    f.Doc().SetLanguage(languages.All().front().get());
+    f.Doc().SetLanguage(language.Get());
     EXPECT_TRUE(f.Run(kCmdGotoMate));
     EXPECT_EQ(f.State(), "x = (a + (b)|);");
     EXPECT_TRUE(f.Run(kCmdGotoMateExtend));
     EXPECT_EQ(f.State(), "x = |(a + (b)^);");
     f.Load("x| = 1;");
-    f.Doc().SetLanguage(languages.All().front().get());
+    f.Doc().SetLanguage(language.Get());
     EXPECT_FALSE(f.Run(kCmdGotoMate)); // no rule applies here
     f.Doc().SetLanguage(nullptr);
 }

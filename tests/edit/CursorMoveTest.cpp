@@ -4,6 +4,7 @@
 #include "CommandFixture.h"
 
 #include "edit/CommandIds.h"
+#include "edit/CommandRegistry.h"
 #include "edit/CursorMoves.h"
 #include "platform/Sound.h"
 #include "view/Bookmarks.h"
@@ -25,7 +26,7 @@ struct MoveCase {
 
 // Readable case names in test listings (by default the record's bytes are printed).
 void PrintTo(const MoveCase& c, std::ostream* out) {
-    *out << "command " << c.command << " on " << ::testing::PrintToString(std::string(c.before));
+    *out << Commands().NameFromId(c.command) << " on " << ::testing::PrintToString(std::string(c.before));
 }
 
 class CursorTableTest : public ::testing::TestWithParam<MoveCase> {};
@@ -34,7 +35,7 @@ TEST_P(CursorTableTest, Moves) {
     const MoveCase& c = GetParam();
     CommandFixture f(c.before);
     f.Run(c.command);
-    EXPECT_EQ(f.State(), c.after) << c.before;
+    EXPECT_EQ(f.State(), c.after) << Commands().NameFromId(c.command) << " on " << c.before;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,7 +187,7 @@ TEST(CursorMoveTest, EmptyDocumentMovesStayAtTheStart) {
     f.Doc().Buffer().Clear();
     for (int id = kCmdCursorFirst; id <= kCmdCursorLast; ++id) {
         f.Run(id);
-        EXPECT_EQ(f.View().Cursor(), (TEXTPOS{0, 0})) << id;
+        EXPECT_EQ(f.View().Cursor(), (TEXTPOS{0, 0})) << Commands().NameFromId(id);
     }
 }
 

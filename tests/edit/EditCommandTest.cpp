@@ -6,6 +6,7 @@
 #include "edit/BlockActions.h"
 #include "edit/Clipboard.h"
 #include "edit/CommandIds.h"
+#include "edit/CommandRegistry.h"
 #include "edit/PositionActions.h"
 #include "platform/Prompter.h"
 #include "platform/Sound.h"
@@ -33,7 +34,7 @@ struct EditCase {
 
 // Readable case names in test listings (by default the record's bytes are printed).
 void PrintTo(const EditCase& c, std::ostream* out) {
-    *out << "command " << c.command << " on " << ::testing::PrintToString(std::string(c.before));
+    *out << Commands().NameFromId(c.command) << " on " << ::testing::PrintToString(std::string(c.before));
 }
 
 class EditTableTest : public ::testing::TestWithParam<EditCase> {};
@@ -42,7 +43,7 @@ TEST_P(EditTableTest, Edits) {
     const EditCase& c = GetParam();
     CommandFixture f(c.before);
     f.Run(c.command, c.typed ? Char(c.typed) : CommandArgs{});
-    EXPECT_EQ(f.State(), c.after) << c.before;
+    EXPECT_EQ(f.State(), c.after) << Commands().NameFromId(c.command) << " on " << c.before;
 }
 
 INSTANTIATE_TEST_SUITE_P(

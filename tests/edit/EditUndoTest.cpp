@@ -133,6 +133,10 @@ TEST(EditUndoTest, RandomCommandsUndoToTheOriginalAndRedoToTheEnd) {
             args.push_back(random() % 3 ? CommandArg::Number(static_cast<int>(random() % 12) - 2)
                                         : CommandArg::Text(texts[random() % texts.size()]));
         f.Run(id, args);
+        if (step % 100 == 0) {
+            buffer.CheckInvariants();
+            f.Doc().GetUndoManager().CheckInvariants();
+        }
     }
     const std::string edited = f.Bytes();
     EXPECT_NE(edited, original);
@@ -143,6 +147,8 @@ TEST(EditUndoTest, RandomCommandsUndoToTheOriginalAndRedoToTheEnd) {
     while (f.Doc().GetUndoManager().CanRedo())
         ASSERT_TRUE(f.Doc().Redo());
     EXPECT_EQ(f.Bytes(), edited);
+    f.Doc().Buffer().CheckInvariants();
+    f.Doc().GetUndoManager().CheckInvariants();
     SetClipboard(nullptr);
 }
 

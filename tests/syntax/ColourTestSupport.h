@@ -5,8 +5,8 @@
 
 #include "platform/Prompter.h"
 #include "settings/ColourItem.h"
+#include "support/LanguageFromText.h"
 #include "syntax/CLanguages.h"
-#include "syntax/CSyntaxReader.h"
 #include "syntax/ColourRun.h"
 #include "syntax/LexState.h"
 #include "syntax/Lexer.h"
@@ -43,25 +43,7 @@ inline std::string RenderRuns(std::string_view text, const ColourRunList& runs) 
     return out;
 }
 
-// Owns the collection that holds the one language read from `text`.
-class LanguageFromText {
-public:
-    explicit LanguageFromText(const std::string& text) {
-        CSyntaxReader reader(m_languages);
-        reader.SetDiskReading(false);
-        reader.AddMemoryFile("/mem/test.syntax", text);
-        reader.ReadFile("/mem/test.syntax");
-        m_languages.PostProcess();
-        if (!m_languages.All().empty())
-            m_tables = std::make_unique<LexerTables>(*m_languages.All().front());
-    }
-    const CLanguage& Language() const { return *m_languages.All().front(); }
-    const LexerTables& Tables() const { return *m_tables; }
-
-private:
-    CLanguages m_languages;
-    std::unique_ptr<LexerTables> m_tables;
-};
+using test::LanguageFromText;
 
 // The shipped definitions, read once.
 inline CLanguages& ShippedLanguages() {

@@ -3,6 +3,7 @@
 #include "syntax/CLanguages.h"
 #include "syntax/CSyntaxReader.h"
 
+#include "support/LanguageFromText.h"
 #include "syntax/SyntaxTestFolder.h"
 
 #include <gmock/gmock.h>
@@ -14,25 +15,7 @@ namespace {
 using syntaxtest::TempSyntaxFolder;
 using ::testing::ElementsAre;
 
-// Holds the collection that owns the language read from `text`.
-class LanguageFromText {
-public:
-    explicit LanguageFromText(const std::string& text) {
-        CSyntaxReader reader(m_languages);
-        reader.SetDiskReading(false);
-        reader.AddMemoryFile("/mem/test.syntax", text);
-        reader.ReadFile("/mem/test.syntax");
-        m_errors = reader.Errors();
-        m_languages.PostProcess();
-    }
-    const CLanguage& operator*() const { return *m_languages.All().at(0); }
-    const CLanguage* operator->() const { return m_languages.All().at(0).get(); }
-    const std::vector<std::string>& Errors() const { return m_errors; }
-
-private:
-    CLanguages m_languages;
-    std::vector<std::string> m_errors;
-};
+using test::LanguageFromText;
 
 TEST(LanguageQuery, WordCharacters) {
     LanguageFromText l("[L]\nstartword _$\ninword _-\n");

@@ -1,6 +1,5 @@
 // The dialogs of the document files: passphrases, Save As, autosave recovery, the remembered
 // settings question, the properties, the file history and the crash report.
-#include "app/AppTestSupport.h"
 #include "document/CTextDoc.h"
 #include "document/DocumentQuestions.h"
 #include "document/FileList.h"
@@ -8,6 +7,7 @@
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
 #include "settings/SettingsKeys.h"
+#include "support/QtEnvironment.h"
 #include "syntax/CLanguages.h"
 #include "ui/CrashDialog.h"
 #include "ui/FileHistoryDialog.h"

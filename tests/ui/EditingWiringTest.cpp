@@ -3,7 +3,6 @@
 // clipboard and find again; the menus run their commands on the active window and are disabled
 // without one; a second window on the document takes keys too.
 #include "app/AppCommandHost.h"
-#include "app/AppTestSupport.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/QtDispatcher.h"
@@ -20,6 +19,7 @@
 #include "platform/Paths.h"
 #include "search/FindSettings.h"
 #include "settings/Preferences.h"
+#include "support/QtEnvironment.h"
 #include "ui/FindDialog.h"
 #include "ui/QtClipboard.h"
 #include "ui/TextViewWidget.h"

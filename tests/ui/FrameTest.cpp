@@ -1,7 +1,6 @@
 // The main frame: titles, the status bar, opening by drop, the recent files, undo lists, the
 // read-only toggle, document tabs, the autosave timer, the external-change check on activation
 // and the end of a recovery.
-#include "app/AppTestSupport.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/QtDispatcher.h"
@@ -13,6 +12,7 @@
 #include "settings/Preferences.h"
 #include "settings/RecentFileList.h"
 #include "settings/SettingsKeys.h"
+#include "support/QtEnvironment.h"
 #include "syntax/CLanguages.h"
 #include "ui/SaveAsDialog.h"
 #include "ui/TextViewWidget.h"

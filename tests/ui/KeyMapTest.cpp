@@ -8,6 +8,7 @@
 #include "edit/Clipboard.h"
 #include "edit/CommandFactory.h"
 #include "edit/CommandIds.h"
+#include "edit/CommandRegistry.h"
 #include "edit/KeyBindings.h"
 #include "settings/Preferences.h"
 #include "ui/DragDrop.h"
@@ -75,8 +76,11 @@ TEST_F(KeyMapTest, TranslatesKeysToTheTable) {
         QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
         int key = 0, modifiers = 0;
         ASSERT_TRUE(TranslateKey(event, &key, &modifiers)) << c.key;
-        if (c.command)
-            EXPECT_EQ(CommandForKey(key, modifiers), c.command) << c.key;
+        if (c.command) {
+            const int bound = CommandForKey(key, modifiers);
+            EXPECT_EQ(bound, c.command) << KeyText(key, modifiers) << " runs " << Commands().NameFromId(bound)
+                                        << ", not " << Commands().NameFromId(c.command);
+        }
     }
     QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     int key = 0, modifiers = 0;

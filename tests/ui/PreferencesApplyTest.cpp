@@ -1,7 +1,7 @@
 // Applying the Preferences sheet reaches every open window: what each view shows (wrap, margins,
 // marks, invisibles), word wrap while typing, the tab size and the font; a window's own choice
 // survives an apply that leaves its preference alone.
-#include "app/AppTestSupport.h"
+#include "support/QtEnvironment.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"

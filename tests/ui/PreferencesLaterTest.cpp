@@ -1,6 +1,6 @@
 // The Preferences pages of features that arrive in a later version say so, and their settings
 // are greyed out; the pages of what is built are not.
-#include "app/AppTestSupport.h"
+#include "support/QtEnvironment.h"
 #include "settings/Preferences.h"
 #include "ui/PreferencesSheet.h"
 

@@ -1,11 +1,11 @@
 // The Preferences sheet: its thirteen pages, a control for every stored value, the working copy
 // that Apply hands back, the page it opens on, and the questions and messages of its pages.
 #include "ui/PreferencesSheet.h"
-#include "app/AppTestSupport.h"
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
 #include "settings/Preferences.h"
 #include "settings/SettingsKeys.h"
+#include "support/QtEnvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // have no key, the palette itself, Go to Line, Export, Save All and Close All, the companion
 // file, the View menu's display toggles and the list of keys.
 #include "app/AppCommandHost.h"
-#include "app/AppTestSupport.h"
+#include "support/QtEnvironment.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/QtDispatcher.h"

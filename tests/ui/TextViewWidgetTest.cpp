@@ -6,8 +6,7 @@
 #include "platform/Prompter.h"
 #include "settings/FontInfo.h"
 #include "settings/Preferences.h"
-#include "syntax/CLanguages.h"
-#include "syntax/CSyntaxReader.h"
+#include "support/LanguageFromText.h"
 #include "ui/TextViewFont.h"
 
 #include <QApplication>
@@ -63,13 +62,7 @@ protected:
         m_prefs.EditValues().lineNrs = true;
         m_doc.SetTabSize(4);
         m_doc.SetEnvironment({&m_prefs, nullptr, nullptr});
-
-        CSyntaxReader reader(m_languages);
-        reader.SetDiskReading(false);
-        reader.AddMemoryFile("/mem/t.syntax", "[T]\nkeyword int\ncomment /* */\n");
-        reader.ReadFile("/mem/t.syntax");
-        m_languages.PostProcess();
-        m_doc.SetLanguage(m_languages.All().front().get());
+        m_doc.SetLanguage(m_language.Get());
     }
 
     void Fill(const std::vector<std::string>& lines) {
@@ -112,7 +105,7 @@ protected:
     }
 
     CPreferences m_prefs;
-    CLanguages m_languages;
+    test::LanguageFromText m_language{"[T]\nkeyword int\ncomment /* */\n"};
     CTextDoc m_doc;
 };
 
@@ -365,27 +358,6 @@ TEST_F(TextViewWidgetTest, TheLineNumberMarginGrowsWithTheLineCount) {
     CTextView view(small, &m_prefs);
     view.SetCharMetrics(cell, model.RowHeight());
     EXPECT_EQ(view.MarginWidth(), sel + 6 * cell);
-}
-
-// Shows a window with tabs, invisibles, line numbers and a selection for a screenshot; runs only
-// when KORV_VIEW_SHOW_SECONDS is set (under Xvfb, by hand).
-TEST_F(TextViewWidgetTest, ShowForScreenshot) {
-    const char* seconds = std::getenv("KORV_VIEW_SHOW_SECONDS");
-    if (!seconds)
-        GTEST_SKIP() << "set KORV_VIEW_SHOW_SECONDS to show the window";
-    m_prefs.ResetColours();
-    Fill({"/* Tabs, spaces and marks */", "int\tmain(void)", "{", "\tint\tcount = 0;\t/* counter */",
-          "\treturn count;", "}", "", "Bytes: \x80 \xA9 \xE9 \x01 end"});
-    m_doc.Buffer().SetBookmarked(2, true);
-    CTextViewWidget widget(m_doc, nullptr, &m_prefs);
-    widget.resize(640, 260);
-    widget.Model()->SetShowInvisibles(true);
-    widget.Model()->SetSelection({3, 5}, {4, 7});
-    widget.show();
-    widget.activateWindow();
-    widget.setFocus();
-    QTest::qWait(std::atoi(seconds) * 1000);
-    SUCCEED();
 }
 
 } // namespace

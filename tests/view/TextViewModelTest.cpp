@@ -6,8 +6,7 @@
 #include "document/LineEnd.h"
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
-#include "syntax/CLanguages.h"
-#include "syntax/CSyntaxReader.h"
+#include "support/LanguageFromText.h"
 #include "view/CTextView.h"
 
 #include <gtest/gtest.h>
@@ -117,14 +116,9 @@ TEST_F(ViewTest, FoundTextAndHighlights) {
 }
 
 TEST_F(ViewTest, ColoursComeFromTheLanguage) {
-    CLanguages languages;
-    CSyntaxReader reader(languages);
-    reader.SetDiskReading(false);
-    reader.AddMemoryFile("/mem/t.syntax", "[T]\nkeyword int\ncomment /* */\n");
-    reader.ReadFile("/mem/t.syntax");
-    languages.PostProcess();
-    ASSERT_FALSE(languages.All().empty());
-    m_doc.SetLanguage(languages.All().front().get());
+    const test::LanguageFromText language("[T]\nkeyword int\ncomment /* */\n");
+    ASSERT_TRUE(language.Ok());
+    m_doc.SetLanguage(language.Get());
     Fill(m_doc, {"int /* x", "y */ int"});
     CTextView view(m_doc, &m_prefs);
     EXPECT_EQ(Items(view.BuildDisplayLine(0)), "22203333");
@@ -352,13 +346,9 @@ TEST_F(ViewTest, OtherViewsFollowEdits) {
 }
 
 TEST_F(ViewTest, RepaintsOnlyWhatChanged) {
-    CLanguages languages;
-    CSyntaxReader reader(languages);
-    reader.SetDiskReading(false);
-    reader.AddMemoryFile("/mem/t.syntax", "[T]\nkeyword int\ncomment /* */\n");
-    reader.ReadFile("/mem/t.syntax");
-    languages.PostProcess();
-    m_doc.SetLanguage(languages.All().front().get());
+    const test::LanguageFromText language("[T]\nkeyword int\ncomment /* */\n");
+    ASSERT_TRUE(language.Ok());
+    m_doc.SetLanguage(language.Get());
     std::vector<std::string> lines(40, "int x;");
     Fill(m_doc, lines);
     CTextView view(m_doc, &m_prefs);
@@ -392,13 +382,9 @@ TEST_F(ViewTest, RepaintsOnlyWhatChanged) {
 }
 
 TEST_F(ViewTest, ViewsOfOneDocumentShareItsColouring) {
-    CLanguages languages;
-    CSyntaxReader reader(languages);
-    reader.SetDiskReading(false);
-    reader.AddMemoryFile("/mem/t.syntax", "[T]\nkeyword int\ncomment /* */\n");
-    reader.ReadFile("/mem/t.syntax");
-    languages.PostProcess();
-    m_doc.SetLanguage(languages.All().front().get());
+    const test::LanguageFromText language("[T]\nkeyword int\ncomment /* */\n");
+    ASSERT_TRUE(language.Ok());
+    m_doc.SetLanguage(language.Get());
     Fill(m_doc, {"int", "int"});
     CTextView view(m_doc, &m_prefs);
     EXPECT_EQ(Items(view.BuildDisplayLine(1)), "222");

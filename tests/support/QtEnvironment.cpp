@@ -1,5 +1,5 @@
-// Registers the Qt environment of this test program.
-#include "app/AppTestSupport.h"
+// Registers the Qt environment of the Qt test programs (each links this once).
+#include "support/QtEnvironment.h"
 
 namespace {
 
