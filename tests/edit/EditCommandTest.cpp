@@ -71,8 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"foo  |bar", kCmdDeleteWordLeft, "foo|bar"},
         EditCase{"ab\n|cd", kCmdDeleteWordLeft, "ab|cd"}, EditCase{"|ab", kCmdDeleteWordLeft, "|ab"},
         EditCase{"a^b c|d", kCmdDeleteWordLeft, "ab |d"}, EditCase{"x fo|o bar", kCmdDeleteWord, "x | bar"},
-        EditCase{"x foo| bar", kCmdDeleteWord, "x | bar"},
+        EditCase{"x |foo bar", kCmdDeleteWord, "x | bar"},
+        EditCase{"x foo| bar", kCmdDeleteWord, "x foo| bar"},
         EditCase{"x foo | bar", kCmdDeleteWord, "x foo | bar"},
+        EditCase{"x foo.|", kCmdDeleteWord, "x foo.|"},
         // Lines.
         EditCase{"ab|cd", kCmdDeleteLineRight, "ab|"}, EditCase{"ab|cd", kCmdDeleteLineLeft, "|cd"},
         EditCase{"ab\nc|d\nef", kCmdDeleteLine, "ab\n|ef"}, EditCase{"ab\nc|d", kCmdDeleteLine, "ab|"},
