@@ -75,8 +75,11 @@ bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedA
     const int cursorCol = typedAt.col + 1;
     if (DisplayColumn(line, cursorCol, tabSize) < rhs)
         return false;
+    // The word runs back to the last word break (a blank, or punctuation other than "_"); the
+    // characters before the typed one are the buffer's own.
+    const LineBuffer& buffer = doc.Buffer();
     int wordStart = cursorCol - 1;
-    while (wordStart > 0 && line[wordStart - 1] != ' ' && line[wordStart - 1] != '\t')
+    while (wordStart > 0 && !buffer.IsWordBreak(typedAt.line, wordStart - 1))
         --wordStart;
     int breakAt = wordStart;
     while (breakAt > 0 && (line[breakAt - 1] == ' ' || line[breakAt - 1] == '\t'))

@@ -173,6 +173,29 @@ TEST(EditCommandTest, WordWrapMovesTheWordBeingTypedToANewLine) {
     EXPECT_EQ(f.State(), "one two threes|");
 }
 
+TEST(EditCommandTest, WordWrapBreaksAfterTheLastWordBreak) {
+    // A word break is a blank or punctuation other than "_": the word after it goes down, the
+    // punctuation stays.
+    const struct {
+        const char* before;
+        char typed;
+        const char* after;
+    } cases[] = {
+        {"call(one.two|", 'x', "call(one.\ntwox|"}, {"aa bb,ccc|", ',', "aa bb,\nccc,|"},
+        {"one two_thr|", 'e', "one\ntwo_thre|"},    {"(abcdefghij|", 'k', "(\nabcdefghijk|"},
+        {"x = (y->zzz|", 'z', "x = (y->\nzzzz|"},
+    };
+    for (const auto& c : cases) {
+        CommandFixture f(c.before);
+        f.Prefs().EditValues().rhsMargin = 10;
+        f.Prefs().EditValues().autoIndent = false;
+        f.Prefs().EditValues().lhsMargin = 0;
+        SetWordWrap(f.View(), true);
+        f.Run(kCmdTypeChar, Char(c.typed));
+        EXPECT_EQ(f.State(), c.after) << c.before;
+    }
+}
+
 TEST(EditCommandTest, WordWrapFlagFollowsTheSettingWhenItChanges) {
     CommandFixture f;
     EXPECT_FALSE(WordWrapOn(f.View()));
