@@ -100,7 +100,7 @@ private:
         size_t col = 0, removed = 0, inserted = 0;
     };
     std::vector<LongLineEntry> m_longLines;
-    static constexpr size_t kLongLinesKept = 4;
+    static constexpr size_t kLongLinesKept = 16;
 };
 
 } // namespace korv

@@ -24,8 +24,8 @@ public:
     // lexed again from a pause at least `margin` bytes before it and agrees again no sooner
     // than `margin` bytes after it (the lexer never looks further ahead or back than that).
     struct Sizes {
-        size_t threshold = 64 * 1024;
-        size_t spacing = 16 * 1024;
+        size_t threshold = 16 * 1024;
+        size_t spacing = 4 * 1024;
         size_t margin = 4096;
     };
     static const Sizes& CurrentSizes();

@@ -254,7 +254,7 @@ private:
         LineColumns columns;
     };
     mutable std::vector<LongLineColumns> m_longLines;
-    static constexpr size_t kLongLinesKept = 4;
+    static constexpr size_t kLongLinesKept = 16;
 
     // Reused by the layout so that painting does not allocate.
     ColourRunList m_runs;
