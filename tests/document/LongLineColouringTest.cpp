@@ -1,6 +1,7 @@
-// Long lines kept in pieces: after random edits the colours and end state equal those of the
-// line lexed whole, an edit in the middle re-lexes a few pieces only, and a span's runs are the
-// whole line's runs cut to it. Small sizes make every line "long" and give it many pieces.
+// Long lines kept in pieces: after random edits in every shipped language the colours and end
+// state equal those of the line lexed whole, an edit in the middle re-lexes a few pieces only,
+// and a span's runs are the whole line's runs cut to it. Small sizes make every line "long" and
+// give it many pieces.
 #include "document/CTextDoc.h"
 #include "document/ColouringEngine.h"
 #include "document/LongLineColours.h"
@@ -49,12 +50,12 @@ void LexWhole(std::string_view text, const LexState& start, const LexerTables& t
 
 TEST_F(SmallPieces, EditsGiveWhatLexingTheWholeLineGives) {
     std::mt19937 rng(12);
-    for (const char* name : {"C", "Perl", "HTML", "Lua", "Python", "Shell"}) {
-        const CLanguage* language = colourtest::ShippedLanguages().FindByName(name);
-        if (!language)
-            continue;
+    ASSERT_GT(colourtest::ShippedLanguages().Count(), 0u);
+    for (const auto& shipped : colourtest::ShippedLanguages().All()) {
+        const CLanguage* language = shipped.get();
+        const char* name = language->Name().c_str();
         const LexerTables tables(*language);
-        for (int round = 0; round < 20; ++round) {
+        for (int round = 0; round < 8; ++round) {
             CTextDoc doc;
             doc.Buffer().AppendLine(RandomText(rng, 3), 0);
             doc.Buffer().AppendLine(RandomText(rng, 150), 0);
