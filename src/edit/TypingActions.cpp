@@ -57,6 +57,10 @@ bool TypeTextAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
         return true;
     if (!WordWrapOn(*view) || view->Preferences().RhsMargin() < 1)
         return true;
+    // Most keys land left of the margin: that is known without copying the line (the typed
+    // character is no tab, so it takes one column).
+    if (view->DisplayColumnOf(range.start.line, range.start.col) + 1 < view->Preferences().RhsMargin())
+        return true;
     // The break looks back from the typed character only.
     const std::string_view line = buffer.LineText(range.start.line);
     std::string typed(line.substr(0, range.start.col));
