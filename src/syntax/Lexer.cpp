@@ -634,6 +634,11 @@ private:
     size_t m_p = 0; // where the pass stands
 };
 
+// SameState must compare every field of the pass's state, and Shift move every position in it:
+// a field added to the pass changes its size, and this line asks for both to be looked at.
+static_assert(sizeof(void*) != 8 || sizeof(LinePass) == 176,
+              "a new field of LinePass: compare it in SameState, move it in Shift, then set the size here");
+
 } // namespace
 
 // ---- Pausing and resuming ---------------------------------------------------------------------
