@@ -629,8 +629,10 @@ void CMainFrame::ChildClosed(CChildFrame& child) {
     for (CChildFrame* other : Children())
         if (other != &child && &other->Document() == &doc)
             last = false;
-    // The closing window leaves the list later; the area must forget it now.
-    m_mdiArea->removeSubWindow(&child);
+    // A window closed with WA_DeleteOnClose has already left the area (QMdiSubWindow's close
+    // tells the area so); asking the area again only makes Qt warn.
+    if (m_mdiArea->subWindowList().contains(&child))
+        m_mdiArea->removeSubWindow(&child);
     PointDialogsAtActiveView();
     if (last)
         DestroyDocument(doc);

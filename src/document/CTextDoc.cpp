@@ -26,6 +26,7 @@ TEXTPOS CTextDoc::InsertText(TEXTPOS pos, const char* text, size_t length) {
     if (after == pos)
         return pos;
     const bool multiLine = after.line != pos.line;
+    m_colouring->NoteEdit(pos, pos, after);
     RecolourAfterEdit(pos.line, multiLine);
     SetModified(true);
     NoteChange(pos, after, multiLine);
@@ -44,6 +45,7 @@ bool CTextDoc::DeleteText(TEXTPOS start, TEXTPOS end) {
     if (!m_buffer->DeleteRange(start, end))
         return false;
     const bool multiLine = end.line != start.line;
+    m_colouring->NoteEdit(start, end, start);
     RecolourAfterEdit(start.line, multiLine);
     SetModified(true);
     NoteChange(start, start, multiLine);

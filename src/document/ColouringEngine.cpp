@@ -1,6 +1,7 @@
 #include "document/ColouringEngine.h"
 
 #include "document/CTextDoc.h"
+#include "document/LongLineColours.h"
 #include "settings/Preferences.h"
 #include "syntax/Lexer.h"
 #include "syntax/LexerTables.h"
@@ -34,12 +35,84 @@ void ColouringEngine::SyncLanguage() {
     m_tables = language ? std::make_unique<LexerTables>(*language) : nullptr;
     m_tablesLanguage = language;
     m_cache.Clear();
+    m_longLines.clear();
+}
+
+void ColouringEngine::ForgetLineStates() {
+    m_cache.Clear();
+    m_longLines.clear();
+}
+
+void ColouringEngine::NoteEdit(TEXTPOS start, TEXTPOS removedEnd, TEXTPOS insertedEnd) {
+    const int lineDelta = insertedEnd.line - removedEnd.line;
+    for (LongLineEntry& entry : m_longLines) {
+        LongLineColours& colours = *entry.colours;
+        const int line = colours.Line();
+        if (line < start.line)
+            continue;
+        if (line > removedEnd.line) {
+            colours.SetLine(line + lineDelta);
+            continue;
+        }
+        // The edit reaches the line. One edit within it is followed; anything more, or lines
+        // joined or split, and the line is lexed whole when next asked for.
+        const bool withinLine = start.line == removedEnd.line && start.line == insertedEnd.line;
+        if (!withinLine || entry.edited) {
+            entry.stale = true;
+            continue;
+        }
+        entry.edited = true;
+        entry.col = static_cast<size_t>(start.col);
+        entry.removed = static_cast<size_t>(removedEnd.col - start.col);
+        entry.inserted = static_cast<size_t>(insertedEnd.col - start.col);
+    }
+    std::erase_if(m_longLines, [](const LongLineEntry& entry) { return entry.stale; });
+}
+
+LongLineColours& ColouringEngine::LongLine(int line, const LexState& start) {
+    const std::string_view text = m_doc.Buffer().LineText(line);
+    const TagKindSource* tagKinds = m_colourCtagsClasses ? m_tagKinds : nullptr;
+    auto it = std::find_if(m_longLines.begin(), m_longLines.end(),
+                           [line](const LongLineEntry& entry) { return entry.colours->Line() == line; });
+    // Kept pieces serve while the line starts in the same state, with the same tables.
+    if (it != m_longLines.end() && (it->colours->Tables() != m_tables.get() ||
+                                    it->colours->Ctags() != tagKinds || !(it->colours->Start() == start))) {
+        m_longLines.erase(it);
+        it = m_longLines.end();
+    }
+    if (it == m_longLines.end()) {
+        LongLineEntry entry;
+        entry.colours = std::make_unique<LongLineColours>(line, start, *m_tables, tagKinds);
+        entry.colours->Build(text);
+        if (m_longLines.size() >= kLongLinesKept)
+            m_longLines.pop_back();
+        m_longLines.insert(m_longLines.begin(), std::move(entry));
+        return *m_longLines.front().colours;
+    }
+    if (it->edited)
+        it->colours->Update(text, it->col, it->removed, it->inserted);
+    else if (it->colours->Length() != text.size())
+        it->colours->Build(text);
+    it->edited = false;
+    std::rotate(m_longLines.begin(), it, it + 1);
+    return *m_longLines.front().colours;
 }
 
 bool ColouringEngine::LexAndStore(int line, const LexState& start, ColourRunList* runs, bool ctags) {
     LineBuffer& buffer = m_doc.Buffer();
     const TagKindSource* tagKinds = ctags && m_colourCtagsClasses ? m_tagKinds : nullptr;
-    LexLine(buffer.LineText(line), start, m_tables.get(), tagKinds, runs, m_end);
+    const std::string_view text = buffer.LineText(line);
+    if (m_tables && text.size() >= LongLineColours::CurrentSizes().threshold) {
+        // Painted with the tags database whenever it is on: the end state never depends on it.
+        const LongLineColours& colours = LongLine(line, start);
+        if (runs)
+            colours.AllRuns(*runs);
+        m_end = colours.End();
+    } else {
+        std::erase_if(m_longLines,
+                      [line](const LongLineEntry& entry) { return entry.colours->Line() == line; });
+        LexLine(text, start, m_tables.get(), tagKinds, runs, m_end);
+    }
     ++m_lexedLines;
     if (buffer.EndState(line) == m_end)
         return false;
@@ -85,6 +158,36 @@ void ColouringEngine::ColourLine(int line, ColourRunList* runs) {
     m_cache.MarkValid(line, line);
 }
 
+void ColouringEngine::ColourLineSpan(int line, int from, int to, ColourRunList& runs) {
+    runs.clear();
+    SyncLanguage();
+    const LineBuffer& buffer = m_doc.Buffer();
+    if (line < 0 || line >= buffer.LineCount())
+        return;
+    const std::string_view text = buffer.LineText(line);
+    const size_t first = static_cast<size_t>(std::max(0, from));
+    const size_t last = std::min(text.size(), static_cast<size_t>(std::max(from, to)));
+    if (!m_tables || text.size() < LongLineColours::CurrentSizes().threshold) {
+        ColourRunList whole;
+        ColourLine(line, &whole);
+        size_t pos = 0;
+        for (const ColourRun& run : whole) {
+            const size_t end = pos + static_cast<size_t>(run.length);
+            if (end > first && pos < last)
+                AppendColour(runs, run.item,
+                             static_cast<int32_t>(std::min(end, last) - std::max(pos, first)));
+            pos = end;
+        }
+        return;
+    }
+    const LexState& start = line == 0 ? EmptyState() : EndStateOfLine(line - 1);
+    const bool wasValid = m_cache.Find(line).has_value();
+    if (LexAndStore(line, start, nullptr, true) && wasValid)
+        m_cache.InvalidateAfter(line);
+    m_cache.MarkValid(line, line);
+    m_longLines.front().colours->Runs(first, last, runs);
+}
+
 void ColouringEngine::RecolourLineAfterEdit(int line, bool force) {
     const LineBuffer& buffer = m_doc.Buffer();
     if (line < 0) {
@@ -94,6 +197,7 @@ void ColouringEngine::RecolourLineAfterEdit(int line, bool force) {
         m_tablesLanguage = nullptr;
         SyncLanguage();
         m_cache.Clear();
+        m_longLines.clear();
         if (buffer.LineCount() > 0) {
             LexAndStore(0, EmptyState(), nullptr, false);
             m_cache.MarkValid(0, 0);
@@ -103,6 +207,7 @@ void ColouringEngine::RecolourLineAfterEdit(int line, bool force) {
     SyncLanguage();
     if (buffer.LineCount() == 0) {
         m_cache.Clear();
+        m_longLines.clear();
         return;
     }
     line = std::min(line, buffer.LineCount() - 1);

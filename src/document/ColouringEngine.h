@@ -5,17 +5,20 @@
 #pragma once
 
 #include "document/LineStateCache.h"
+#include "document/TextPos.h"
 #include "syntax/ColourRun.h"
 #include "syntax/LexState.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace korv {
 
 class CLanguage;
 class CTextDoc;
 class LexerTables;
+class LongLineColours;
 class TagKindSource;
 
 class ColouringEngine final {
@@ -29,6 +32,9 @@ public:
     // Fills `runs` (emptied first; may be nullptr) with the line's colour runs, stores the line's
     // end state and marks the line valid. A line that does not exist gets no runs.
     void ColourLine(int line, ColourRunList* runs);
+    // The same for the bytes [from, to) of the line only (`runs` emptied first, then cut to
+    // them). A very long line is not lexed whole for this: its colours are kept in pieces.
+    void ColourLineSpan(int line, int from, int to, ColourRunList& runs);
     // The line's end state, brought up to date first: from the nearest valid line above when it
     // lies within the look-back, else from `SyncLines` lines above (trusting the state stored
     // there), or from the start of the file when `SyncLines` is -1. Empty for a document without
@@ -39,7 +45,11 @@ public:
     // forgets the stored states below it, to be re-lexed when next asked for.
     void RecolourLineAfterEdit(int line, bool force);
     // The document holds new text (read from a file, or emptied): no stored state is known.
-    void ForgetLineStates() { m_cache.Clear(); }
+    void ForgetLineStates();
+    // The document's text changed: the text from `start` to `removedEnd` became the text from
+    // `start` to `insertedEnd`. Called by the document before the re-colouring of the edit, so
+    // that a long line kept in pieces is lexed again only around the edit.
+    void NoteEdit(TEXTPOS start, TEXTPOS removedEnd, TEXTPOS insertedEnd);
 
     // The document's "colour ctags classes" flag and the tags database that answers it.
     void SetColourCtagsClasses(bool on) { m_colourCtagsClasses = on; }
@@ -68,6 +78,8 @@ private:
     void SyncLanguage();
     // Lexes the line from `start` and stores its end state; answers whether that changed.
     bool LexAndStore(int line, const LexState& start, ColourRunList* runs, bool ctags);
+    // The pieces of a long line, brought up to date (lexed around a noted edit, or whole).
+    LongLineColours& LongLine(int line, const LexState& start);
 
     CTextDoc& m_doc;
     LineStateCache m_cache;
@@ -78,6 +90,17 @@ private:
     int m_syncLines = kFollowPreferences;
     uint64_t m_lexedLines = 0;
     LexState m_end; // reused, so that a tag keyword's text keeps its storage
+
+    // The long lines lexed last, most recent first; a line's pending edit is the single-line
+    // edit noted since it was last lexed.
+    struct LongLineEntry {
+        std::unique_ptr<LongLineColours> colours;
+        bool edited = false;
+        bool stale = false;
+        size_t col = 0, removed = 0, inserted = 0;
+    };
+    std::vector<LongLineEntry> m_longLines;
+    static constexpr size_t kLongLinesKept = 16;
 };
 
 } // namespace korv

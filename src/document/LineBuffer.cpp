@@ -161,9 +161,10 @@ void LineBuffer::ClampPosition(TEXTPOS& pos) const {
 }
 
 bool LineBuffer::IsValidPosition(int line, int col) const {
+    // Column -1 stands for the end of the line, as in CopyRange.
     if (m_count == 0)
-        return line == 0 && col == 0;
-    return line >= 0 && static_cast<size_t>(line) < m_count && col >= 0 &&
+        return line == 0 && (col == 0 || col == -1);
+    return line >= 0 && static_cast<size_t>(line) < m_count && col >= -1 &&
            static_cast<int64_t>(col) <= static_cast<int64_t>(m_lines[line].length) + 1;
 }
 

@@ -43,7 +43,8 @@ public:
     // A line out of range goes to the end of the last line; a negative column or one past the
     // end becomes the line's length. An empty buffer yields (0, 0).
     void ClampPosition(TEXTPOS& pos) const;
-    // (0, 0) in an empty buffer; else a line that exists and 0 <= col <= length + 1.
+    // (0, 0) in an empty buffer; else a line that exists and 0 <= col <= length + 1. Column -1
+    // (the end of the line) is accepted too.
     bool IsValidPosition(int line, int col) const;
     // Both ends valid; an end line of -1 means "to the end" and is always accepted.
     bool IsValidRange(TEXTPOS start, TEXTPOS end) const;

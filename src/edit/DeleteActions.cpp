@@ -80,6 +80,9 @@ TEXTRANGE DeleteRangeFor(int commandId, const LineBuffer& buffer, const CLanguag
         return {{line, start}, cursor};
     }
     case kCmdDeleteWord:
+        // Only a word under the cursor: a word that merely ends at the cursor stays.
+        if (cursor.col >= length || !IsWordCharFor(language, text[cursor.col]))
+            return none;
         return WordAt(buffer, language, cursor);
     default:
         return none;

@@ -128,7 +128,7 @@ std::unique_ptr<TextEditAction> DragDropAction::Again() const {
 
 bool DragDropAction::MakePlan(CTextDoc& doc, CTextView*, Plan& plan) {
     const LineBuffer& buffer = doc.Buffer();
-    if (m_text.empty() || !buffer.IsValidPosition(m_dest.line, m_dest.col) ||
+    if (m_text.empty() || !buffer.IsValidPosition(m_dest.line, m_dest.col) || m_dest.col < 0 ||
         m_dest.col > buffer.LineLength(m_dest.line))
         return false;
     if (m_copy) {

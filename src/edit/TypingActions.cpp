@@ -57,6 +57,10 @@ bool TypeTextAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
         return true;
     if (!WordWrapOn(*view) || view->Preferences().RhsMargin() < 1)
         return true;
+    // Most keys land left of the margin: that is known without copying the line (the typed
+    // character is no tab, so it takes one column).
+    if (view->DisplayColumnOf(range.start.line, range.start.col) + 1 < view->Preferences().RhsMargin())
+        return true;
     // The break looks back from the typed character only.
     const std::string_view line = buffer.LineText(range.start.line);
     std::string typed(line.substr(0, range.start.col));
@@ -75,8 +79,11 @@ bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedA
     const int cursorCol = typedAt.col + 1;
     if (DisplayColumn(line, cursorCol, tabSize) < rhs)
         return false;
+    // The word runs back to the last word break (a blank, or punctuation other than "_"); the
+    // characters before the typed one are the buffer's own.
+    const LineBuffer& buffer = doc.Buffer();
     int wordStart = cursorCol - 1;
-    while (wordStart > 0 && line[wordStart - 1] != ' ' && line[wordStart - 1] != '\t')
+    while (wordStart > 0 && !buffer.IsWordBreak(typedAt.line, wordStart - 1))
         --wordStart;
     int breakAt = wordStart;
     while (breakAt > 0 && (line[breakAt - 1] == ' ' || line[breakAt - 1] == '\t'))

@@ -85,8 +85,16 @@ public:
     }
 
     void Run() {
+        RunTo(m_n);
+        m_painter.Flush();
+    }
+
+    // Lexes on from where the pass stands until the loop reaches `until` (or the line's end);
+    // the pass may stop a little past `until`, at the end of a token or comment scanned whole.
+    void RunTo(size_t until) {
         // Painting a byte "in the current state" unless a rule below says otherwise.
-        for (size_t p = 0; p < m_n; ++p) {
+        size_t p = m_p;
+        for (; p < m_n && p < until; ++p) {
             if (m_skip > 0) {
                 // The rest of a token already classified: no further lookups.
                 size_t count = std::min(m_skip, m_n - p);
@@ -134,6 +142,7 @@ public:
             if (m_state == kLexLineComment) {
                 // Nothing ends a line comment but the line.
                 m_painter.Paint(kCommentItem, m_n - p - 1);
+                p = m_n;
                 break;
             }
             if (!m_t.HasTags() && m_state == kLexTagError)
@@ -143,8 +152,48 @@ public:
                 (m_state == kLexString || m_state == kLexRegexpBody || m_state == kLexRegexpReplacement) &&
                 m_escapeChar != 0 && static_cast<char>(c) == m_escapeChar && !m_escaped;
         }
-        m_painter.Flush();
+        m_p = std::min(p, m_n);
     }
+
+    // ---- Pausing and resuming (long lines) ----------------------------------------------------
+    size_t Position() const { return m_p; }
+    size_t SkipLeft() const { return m_skip; }
+    bool AtEnd() const { return m_p >= m_n; }
+    // Paint goes to `runs` from here on (what was painted so far is handed over first).
+    void PaintInto(ColourRunList* runs) {
+        m_painter.Flush();
+        m_painter = Painter(runs);
+    }
+    // The same pass on another text: the bytes before the position are the same.
+    void Rebase(std::string_view text) {
+        m_s = text.data();
+        m_n = text.size();
+        m_painter = Painter(nullptr);
+    }
+    // The text moved by `delta` bytes before the pass's position.
+    void Shift(ptrdiff_t delta) {
+        m_p = static_cast<size_t>(static_cast<ptrdiff_t>(m_p) + delta);
+        m_commentBodyStart = static_cast<size_t>(static_cast<ptrdiff_t>(m_commentBodyStart) + delta);
+    }
+    // Whether the two passes, each at its own position, lex the same text alike from there on.
+    // Every field of the pass's state counts; where a comment's body began matters only within
+    // kCommentLookBack bytes behind the position (no close is that long).
+    bool SameState(const LinePass& o) const {
+        const auto bodyBack = [](const LinePass& pass) {
+            const ptrdiff_t back =
+                static_cast<ptrdiff_t>(pass.m_p) - static_cast<ptrdiff_t>(pass.m_commentBodyStart);
+            return pass.m_state == kLexBlockComment ? std::min<ptrdiff_t>(back, kCommentLookBack) : 0;
+        };
+        return m_state == o.m_state && m_commentIndex == o.m_commentIndex &&
+               m_stringIndex == o.m_stringIndex && m_context == o.m_context && m_openChar == o.m_openChar &&
+               m_closeChar == o.m_closeChar && m_tagIndex == o.m_tagIndex &&
+               m_tagKeywordLength == o.m_tagKeywordLength &&
+               std::memcmp(m_tagKeyword, o.m_tagKeyword, m_tagKeywordLength) == 0 &&
+               m_escapeChar == o.m_escapeChar && m_skip == o.m_skip && m_escaped == o.m_escaped &&
+               m_afterDirective == o.m_afterDirective && m_sawPreprocessor == o.m_sawPreprocessor &&
+               bodyBack(*this) == bodyBack(o);
+    }
+    static constexpr ptrdiff_t kCommentLookBack = 4096;
 
     void WriteEndState(LexState& end) const {
         end.inBlockComment = m_state == kLexBlockComment ? 1 : 0;
@@ -605,9 +654,82 @@ private:
     bool m_escaped = false;
     bool m_afterDirective = false;
     bool m_sawPreprocessor = false;
+    size_t m_p = 0; // where the pass stands
 };
 
+// SameState must compare every field of the pass's state, and Shift move every position in it:
+// a field added to the pass changes its size, and this line asks for both to be looked at.
+static_assert(sizeof(void*) != 8 || sizeof(LinePass) == 176,
+              "a new field of LinePass: compare it in SameState, move it in Shift, then set the size here");
+
 } // namespace
+
+// ---- Pausing and resuming ---------------------------------------------------------------------
+
+struct LexPause::Pass : LinePass {
+    using LinePass::LinePass;
+    explicit Pass(const LinePass& pass) : LinePass(pass) {}
+};
+
+LexPause::LexPause() = default;
+LexPause::LexPause(std::shared_ptr<const Pass> pass) : m_pass(std::move(pass)) {}
+LexPause::~LexPause() = default;
+LexPause::LexPause(const LexPause&) = default;
+LexPause& LexPause::operator=(const LexPause&) = default;
+
+size_t LexPause::Position() const {
+    return m_pass ? m_pass->Position() : 0;
+}
+
+size_t LexPause::SkipLeft() const {
+    return m_pass ? m_pass->SkipLeft() : 0;
+}
+
+bool LexPause::SameState(const LexPause& other) const {
+    return m_pass && other.m_pass && m_pass->SameState(*other.m_pass);
+}
+
+LexPause LexPause::Shifted(ptrdiff_t delta) const {
+    if (!m_pass)
+        return {};
+    auto pass = std::make_shared<Pass>(static_cast<const LinePass&>(*m_pass));
+    pass->Shift(delta);
+    return LexPause(std::move(pass));
+}
+
+ResumableLexer::ResumableLexer(std::string_view text, const LexState& start, const LexerTables& tables,
+                               const TagKindSource* ctags)
+    : m_pass(std::make_unique<LexPause::Pass>(text, start, tables, ctags, nullptr)) {}
+
+ResumableLexer::ResumableLexer(std::string_view text, const LexPause& from)
+    : m_pass(std::make_unique<LexPause::Pass>(static_cast<const LinePass&>(*from.m_pass))) {
+    m_pass->Rebase(text);
+}
+
+ResumableLexer::~ResumableLexer() = default;
+
+size_t ResumableLexer::RunTo(size_t until, ColourRunList* runs) {
+    m_pass->PaintInto(runs);
+    m_pass->RunTo(until);
+    m_pass->PaintInto(nullptr);
+    return m_pass->Position();
+}
+
+size_t ResumableLexer::Position() const {
+    return m_pass->Position();
+}
+
+bool ResumableLexer::AtEnd() const {
+    return m_pass->AtEnd();
+}
+
+LexPause ResumableLexer::Pause() const {
+    return LexPause(std::make_shared<LexPause::Pass>(static_cast<const LinePass&>(*m_pass)));
+}
+
+void ResumableLexer::WriteEndState(LexState& end) const {
+    m_pass->WriteEndState(end);
+}
 
 void LexLine(std::string_view text, const LexState& start, const LexerTables* tables,
              const TagKindSource* ctags, ColourRunList* runs, LexState& end) {

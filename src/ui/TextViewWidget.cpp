@@ -61,7 +61,7 @@ int CTextViewWidget::CaretColumn() const {
     if (!m_model)
         return 0;
     const TEXTPOS cursor = m_model->Cursor();
-    return DisplayColumn(m_model->Buffer().LineText(cursor.line), cursor.col, m_model->TabSize());
+    return m_model->DisplayColumnOf(cursor.line, cursor.col);
 }
 
 bool CTextViewWidget::Overwrite() const {

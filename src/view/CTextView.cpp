@@ -12,7 +12,14 @@
 
 namespace korv {
 
+namespace {
+
+int g_longLineLength = 4096;
+
+} // namespace
+
 CTextView::CTextView(CTextDoc& doc, CPreferences* prefs) : m_doc(doc), m_prefs(prefs ? prefs : &Prefs()) {
+    m_wrap.SetWidthOf([this](int line) { return DisplayColumnOf(line, -1); });
     m_editState.wordWrapSetting = m_prefs->WordWrap();
     m_editState.wordWrap = m_editState.wordWrapSetting;
     ReadPreferences(true);
@@ -195,11 +202,20 @@ void CTextView::SetFoundRanges(std::vector<TEXTRANGE> ranges) {
               [](const TEXTRANGE& a, const TEXTRANGE& b) { return a.start < b.start; });
     const bool hadAny = !m_found.empty();
     m_found = std::move(ranges);
-    m_foundMaxSpan = 0;
-    for (const TEXTRANGE& range : m_found)
-        m_foundMaxSpan = std::max(m_foundMaxSpan, range.end.line - range.start.line);
+    NoteFoundRanges();
     if (m_host && (hadAny || !m_found.empty()))
         m_host->InvalidateAll();
+}
+
+void CTextView::NoteFoundRanges() {
+    const LineBuffer& buffer = Buffer();
+    m_foundMaxSpan = 0;
+    m_foundLineLengths.resize(m_found.size());
+    for (size_t i = 0; i < m_found.size(); ++i) {
+        const TEXTRANGE& range = m_found[i];
+        m_foundMaxSpan = std::max(m_foundMaxSpan, range.end.line - range.start.line);
+        m_foundLineLengths[i] = buffer.LineLength(range.start.line);
+    }
 }
 
 void CTextView::SetHighlight(int index, TEXTRANGE range) {
@@ -294,9 +310,8 @@ int CTextView::MaxFirstRow() const {
 int CTextView::HorizontalExtent() const {
     if (m_lineWrap)
         return 0;
-    const LineBuffer& buffer = Buffer();
-    const int cursorColumn = DisplayColumn(buffer.LineText(m_cursor.line), m_cursor.col, TabSize());
-    return std::max(buffer.LongestLine(), cursorColumn) + 1;
+    const int cursorColumn = DisplayColumnOf(m_cursor.line, m_cursor.col);
+    return std::max(Buffer().LongestLine(), cursorColumn) + 1;
 }
 
 void CTextView::ScrollToRow(int row) {
@@ -350,9 +365,54 @@ void CTextView::EnsureCursorVisible() {
 
 // ---- Positions, rows and pixels -------------------------------------------------------------
 
+int CTextView::LongLineLength() {
+    return g_longLineLength;
+}
+
+void CTextView::SetLongLineLength(int bytes) {
+    g_longLineLength = std::max(1, bytes);
+    // Views made before keep what they have; it stays right either way.
+}
+
+const LineColumns* CTextView::ColumnsOf(int line) const {
+    const LineBuffer& buffer = Buffer();
+    if (line < 0 || line >= buffer.LineCount())
+        return nullptr;
+    const std::string_view text = buffer.LineText(line);
+    if (static_cast<int>(text.size()) < g_longLineLength)
+        return nullptr;
+    const int tabSize = TabSize();
+    auto it = std::find_if(m_longLines.begin(), m_longLines.end(),
+                           [line](const LongLineColumns& entry) { return entry.line == line; });
+    if (it != m_longLines.end() && it->columns.Length() == static_cast<int>(text.size()) &&
+        it->columns.TabSize() == tabSize) {
+        std::rotate(m_longLines.begin(), it, it + 1);
+        return &m_longLines.front().columns;
+    }
+    if (it != m_longLines.end())
+        m_longLines.erase(it);
+    if (m_longLines.size() >= kLongLinesKept)
+        m_longLines.pop_back();
+    m_longLines.insert(m_longLines.begin(), LongLineColumns{line, {}});
+    m_longLines.front().columns.Build(text, tabSize);
+    return &m_longLines.front().columns;
+}
+
+int CTextView::DisplayColumnOf(int line, int col) const {
+    if (const LineColumns* columns = ColumnsOf(line))
+        return columns->DisplayColumn(col);
+    return DisplayColumn(Buffer().LineText(line), col, TabSize());
+}
+
+int CTextView::CharColumnOf(int line, int display) const {
+    if (const LineColumns* columns = ColumnsOf(line))
+        return columns->CharColumn(display);
+    return CharColumn(Buffer().LineText(line), display, TabSize());
+}
+
 CTextView::RowColumn CTextView::PositionToRowColumn(TEXTPOS pos) const {
     pos = ClampedPosition(pos);
-    const int display = DisplayColumn(Buffer().LineText(pos.line), pos.col, TabSize());
+    const int display = DisplayColumnOf(pos.line, pos.col);
     const int columns = VisibleColumns();
     if (!m_lineWrap || columns < 1)
         return {RowOfLine(pos.line), display};
@@ -373,7 +433,7 @@ TEXTPOS CTextView::RowColumnToPosition(int row, int column) const {
             display = std::min(display, columns - 1);
         display += sub * columns;
     }
-    return {line, CharColumn(buffer.LineText(line), display, TabSize())};
+    return {line, CharColumnOf(line, display)};
 }
 
 TEXTPOS CTextView::PositionAtPoint(int x, int y) const {
@@ -473,13 +533,28 @@ void CTextView::SelectWordAt(TEXTPOS pos) {
 
 // ---- Layout ---------------------------------------------------------------------------------
 
-void CTextView::PrepareLine(int line, bool printing, DisplayLineInput& input) {
+void CTextView::PrepareLine(int line, bool printing, DisplayLineInput& input, ColumnSpan chars) {
     const LineBuffer& buffer = Buffer();
     input.text = buffer.LineText(line);
     input.lineEndKind = buffer.LineEndKind(line);
     input.lastLine = line >= buffer.LineCount() - 1;
     input.tabSize = TabSize();
-    Engine().ColourLine(line, &m_runs);
+    const int length = static_cast<int>(input.text.size());
+    chars.start = std::clamp(chars.start, 0, length);
+    chars.end = std::clamp(chars.end, chars.start, length);
+    if (chars.start == 0 && chars.end == length) {
+        input.charOffset = 0;
+        input.displayOffset = 0;
+        input.reachesLineEnd = true;
+        Engine().ColourLine(line, &m_runs);
+    } else {
+        input.text =
+            input.text.substr(static_cast<size_t>(chars.start), static_cast<size_t>(chars.end - chars.start));
+        input.charOffset = chars.start;
+        input.displayOffset = DisplayColumnOf(line, chars.start);
+        input.reachesLineEnd = chars.end == length;
+        Engine().ColourLineSpan(line, chars.start, chars.end, m_runs);
+    }
     input.runs = &m_runs;
     input.showInvisibles = m_showInvisibles;
     input.hasSelection = false;
@@ -542,21 +617,33 @@ void CTextView::BuildDisplayRow(int row, DisplayRow& out) {
         return;
     }
     out.line = LineOfRow(row, &out.subRow);
-    DisplayLineInput input;
-    PrepareLine(out.line, false, input);
+    int fromColumn = 0;
+    int toColumn = INT_MAX;
     const int columns = VisibleColumns();
     if (m_lineWrap && columns >= 1) {
         out.originColumn = out.subRow * columns;
-        input.fromColumn = out.originColumn;
+        fromColumn = out.originColumn;
         // The last row of a line also holds what is left, the line-end cell included.
-        input.toColumn = out.subRow < RowsOfLine(out.line) - 1 ? out.originColumn + columns : INT_MAX;
+        toColumn = out.subRow < RowsOfLine(out.line) - 1 ? out.originColumn + columns : INT_MAX;
     } else {
         out.originColumn = m_lineWrap ? 0 : m_firstColumn;
-        input.fromColumn = out.originColumn;
+        fromColumn = out.originColumn;
         // Every cell that is at least partly in the window.
         const int onScreen = std::max(0, m_clientWidth - MarginWidth()) / m_cellWidth + 2;
-        input.toColumn = out.originColumn + onScreen;
+        toColumn = out.originColumn + onScreen;
     }
+    // A long line is laid out and coloured only as far as the row shows it: from the character
+    // under the row's first column to the one under its last.
+    ColumnSpan chars{0, INT_MAX};
+    if (Buffer().LineLength(out.line) >= g_longLineLength) {
+        chars.start = CharColumnOf(out.line, fromColumn);
+        if (toColumn != INT_MAX)
+            chars.end = CharColumnOf(out.line, toColumn) + 1;
+    }
+    DisplayLineInput input;
+    PrepareLine(out.line, false, input, chars);
+    input.fromColumn = fromColumn;
+    input.toColumn = toColumn;
     korv::BuildDisplayLine(input, m_options, out.cells);
 }
 
@@ -564,7 +651,7 @@ void CTextView::BuildDisplayRow(int row, DisplayRow& out) {
 
 std::string CTextView::StatusText() const {
     const LineBuffer& buffer = Buffer();
-    const int column = DisplayColumn(buffer.LineText(m_cursor.line), m_cursor.col, TabSize());
+    const int column = DisplayColumnOf(m_cursor.line, m_cursor.col);
     return StrFormat("Ln %s/%s, Col %s", GroupDigits(m_cursor.line + 1LL).c_str(),
                      GroupDigits(std::max(1, buffer.LineCount())).c_str(), GroupDigits(column + 1LL).c_str());
 }
@@ -615,11 +702,108 @@ TEXTPOS CTextView::FollowChange(TEXTPOS pos, const ChangeRecord& change, int old
     return {start.line, start.col + (pos.col - endCol)};
 }
 
+// The found ranges move with the text. A deletion is followed with the length the first line of
+// a range had before it (remembered per range), as the caret is; a change that merges several
+// edits keeps only the ranges wholly before it or below its last line.
+void CTextView::FollowFoundRanges(const ChangeRecord& change) {
+    if (m_found.empty())
+        return;
+    const LineBuffer& buffer = Buffer();
+    const int delta = buffer.LineCount() - m_lineCount;
+    const TEXTPOS at = change.start;
+    const TEXTRANGE& range = change.range;
+    const bool inserted =
+        !range.IsEmpty() && range.start == at && delta >= 0 && delta == range.end.line - range.start.line;
+    const bool deleted = range.IsEmpty() && range.start == at && delta <= 0;
+    const int lastOldLine = range.end.line - delta; // the last line the change touched, before it
+    const auto byLines = [delta](TEXTPOS pos) { return TEXTPOS{pos.line + delta, pos.col}; };
+
+    size_t kept = 0;
+    for (size_t i = 0; i < m_found.size(); ++i) {
+        TEXTRANGE r = m_found[i];
+        bool keep = true;
+        if (r.end <= at) {
+            // Before the change: as it was.
+        } else if (inserted) {
+            const auto follow = [&](TEXTPOS pos) {
+                return pos.line == at.line ? TEXTPOS{range.end.line, range.end.col + (pos.col - at.col)}
+                                           : byLines(pos);
+            };
+            // On the line of the insertion, the line's new length shows whether the change was
+            // that insertion alone (a merged change may look like one).
+            keep = r.start >= at &&
+                   (r.start.line != at.line ||
+                    buffer.LineLength(range.end.line) == m_foundLineLengths[i] - at.col + range.end.col);
+            if (keep)
+                r = {follow(r.start), follow(r.end)};
+        } else if (deleted) {
+            // The deleted text ran from `at` to (endLine, endCol) before the change.
+            const int endLine = at.line - delta;
+            if (r.start.line > endLine) {
+                r = {byLines(r.start), byLines(r.end)};
+            } else if (r.start.line == endLine) {
+                const int endCol = m_foundLineLengths[i] - (buffer.LineLength(at.line) - at.col);
+                keep = r.start.col >= endCol;
+                const auto follow = [&](TEXTPOS pos) {
+                    return pos.line == endLine ? TEXTPOS{at.line, at.col + (pos.col - endCol)} : byLines(pos);
+                };
+                if (keep)
+                    r = {follow(r.start), follow(r.end)};
+            } else {
+                keep = false;
+            }
+        } else {
+            keep = lastOldLine >= at.line && r.start.line > lastOldLine;
+            if (keep)
+                r = {byLines(r.start), byLines(r.end)};
+        }
+        if (keep)
+            m_found[kept++] = r;
+    }
+    m_found.resize(kept);
+    NoteFoundRanges();
+}
+
+// The tab layouts of long lines follow an edit within the line; lines below move; a line the
+// change reaches otherwise is laid out again when next needed.
+void CTextView::FollowLineColumns(const ChangeRecord& change) {
+    if (m_longLines.empty())
+        return;
+    const LineBuffer& buffer = Buffer();
+    const int delta = buffer.LineCount() - m_lineCount;
+    const TEXTPOS at = change.start;
+    const TEXTRANGE& range = change.range;
+    const bool inserted =
+        !range.IsEmpty() && range.start == at && delta >= 0 && delta == range.end.line - range.start.line;
+    const bool deleted = range.IsEmpty() && range.start == at && delta <= 0;
+    const int lastOldLine = inserted ? at.line : deleted ? at.line - delta : range.end.line - delta;
+    std::vector<LongLineColumns> kept;
+    for (LongLineColumns& entry : m_longLines) {
+        if (entry.line > lastOldLine && lastOldLine >= at.line) {
+            entry.line += delta;
+        } else if (entry.line == at.line && delta == 0 && (inserted || deleted) &&
+                   entry.line < buffer.LineCount()) {
+            // Checked against the lengths inside: a change that merged several edits is laid out anew.
+            const std::string_view text = buffer.LineText(entry.line);
+            if (inserted)
+                entry.columns.Update(text, at.col, 0, range.end.col - at.col);
+            else
+                entry.columns.Update(text, at.col, entry.columns.Length() - static_cast<int>(text.size()), 0);
+        } else if (entry.line >= at.line) {
+            continue;
+        }
+        kept.push_back(std::move(entry));
+    }
+    m_longLines = std::move(kept);
+}
+
 void CTextView::OnTextChanged(const ChangeRecord& change) {
     const LineBuffer& buffer = Buffer();
     const int lineCount = buffer.LineCount();
     const bool linesMoved = lineCount != m_lineCount || change.multiLine;
     const TEXTRANGE selectionBefore = Selection();
+    FollowFoundRanges(change);
+    FollowLineColumns(change);
     if (change.targetView != this) {
         m_anchor = FollowChange(m_anchor, change, m_anchorLineLength);
         m_cursor = FollowChange(m_cursor, change, m_cursorLineLength);
@@ -686,8 +870,9 @@ void CTextView::OnUpdate(CTextDoc& doc, const ViewUpdate& update) {
         }
         break;
     case kHintReloaded:
+        m_longLines.clear();
         m_found.clear();
-        m_foundMaxSpan = 0;
+        NoteFoundRanges();
         m_lineCount = Buffer().LineCount();
         ClampPositions();
         UpdateLineNumberCells();

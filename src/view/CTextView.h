@@ -11,6 +11,7 @@
 #include "view/DisplayLineBuilder.h"
 #include "view/DisplayOptions.h"
 #include "view/EditState.h"
+#include "view/LineColumns.h"
 #include "view/WrapMap.h"
 
 #include <array>
@@ -93,7 +94,8 @@ public:
     bool LineNumbers() const { return m_lineNumbers; }
     void SetLineNumbers(bool on);
     const DisplayOptions& Options() const { return m_options; }
-    // Sorted by start (searches add them in order; others are sorted here).
+    // Sorted by start (searches add them in order; others are sorted here). They follow edits:
+    // a range after the change moves with the text, a range the change touches is dropped.
     const std::vector<TEXTRANGE>& FoundRanges() const { return m_found; }
     void SetFoundRanges(std::vector<TEXTRANGE> ranges);
     void ClearFoundRanges() { SetFoundRanges({}); }
@@ -143,6 +145,15 @@ public:
     bool IsCursorVisible() const;
 
     // ---- Positions, rows and pixels ---------------------------------------------------------
+    // DisplayColumn and CharColumn (TabLayout.h) of a line of the document; a long line is not
+    // walked for them (its tabs are kept, see LineColumns).
+    int DisplayColumnOf(int line, int col) const;
+    int CharColumnOf(int line, int display) const;
+    // Lines of at least this many bytes are kept that way, and laid out a window's width at a
+    // time (tests make it small to check that against laying the line out whole).
+    static int LongLineLength();
+    static void SetLongLineLength(int bytes);
+
     struct RowColumn {
         int row = 0;    // display row
         int column = 0; // display column counted from the start of that row
@@ -195,6 +206,10 @@ private:
     void UpdateLineNumberCells();
     void OnTextChanged(const ChangeRecord& change);
     TEXTPOS FollowChange(TEXTPOS pos, const ChangeRecord& change, int lineDelta) const;
+    void FollowFoundRanges(const ChangeRecord& change);
+    void FollowLineColumns(const ChangeRecord& change);
+    const LineColumns* ColumnsOf(int line) const;
+    void NoteFoundRanges();
     void RememberLineLengths();
     void ClampPositions();
     void RebuildWrap(int fromLine);
@@ -202,7 +217,8 @@ private:
     void InvalidateSelection(TEXTRANGE before, TEXTRANGE after);
     void NotifyScroll();
     void NotifyCaret();
-    void PrepareLine(int line, bool printing, DisplayLineInput& input);
+    // `chars` (character columns) limits the text and colours taken to a stretch of the line.
+    void PrepareLine(int line, bool printing, DisplayLineInput& input, ColumnSpan chars = {0, INT_MAX});
     TEXTPOS ClampedPosition(TEXTPOS pos) const;
 
     CTextDoc& m_doc;
@@ -226,7 +242,8 @@ private:
     int m_lineDragLine = 0;
     DisplayOptions m_options;
     std::vector<TEXTRANGE> m_found;
-    int m_foundMaxSpan = 0; // the most lines one found range spans
+    int m_foundMaxSpan = 0;              // the most lines one found range spans
+    std::vector<int> m_foundLineLengths; // the length of each found range's first line
     std::array<TEXTRANGE, 2> m_highlights{};
 
     int m_cellWidth = 8;
@@ -242,6 +259,14 @@ private:
     int m_lineCount = 0;
     int m_anchorLineLength = 0;
     int m_cursorLineLength = 0;
+
+    // The tab layout of the long lines used last, most recent first.
+    struct LongLineColumns {
+        int line = 0;
+        LineColumns columns;
+    };
+    mutable std::vector<LongLineColumns> m_longLines;
+    static constexpr size_t kLongLinesKept = 16;
 
     // Reused by the layout so that painting does not allocate.
     ColourRunList m_runs;

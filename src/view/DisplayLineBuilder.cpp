@@ -48,10 +48,12 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
     size_t runIndex = 0;
     int32_t runLeft = runs && !runs->empty() ? (*runs)[0].length : 0;
 
-    int display = 0;
-    for (int c = 0; c < length; ++c) {
+    const int offset = input.charOffset;
+    int display = std::max(0, input.displayOffset);
+    for (int i = 0; i < length; ++i) {
         if (display >= to)
             break;
+        const int c = i + offset; // the character column in the line
         // The run that covers this byte.
         while (runs && runLeft <= 0 && runIndex + 1 < runs->size())
             runLeft = (*runs)[++runIndex].length;
@@ -64,7 +66,7 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
         else if (anyHighlight && highlights.Contains(c))
             item = static_cast<uint8_t>(ColourId::Highlight);
 
-        const uint8_t byte = static_cast<uint8_t>(text[c]);
+        const uint8_t byte = static_cast<uint8_t>(text[i]);
         if (byte == '\t') {
             const int width = tabSize - display % tabSize;
             for (int i = 0; i < width; ++i) {
@@ -85,7 +87,7 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
         }
         ++display;
     }
-    if (display < from || display >= to)
+    if (!input.reachesLineEnd || display < from || display >= to)
         return;
 
     // The line-end cell.

@@ -21,14 +21,20 @@ struct ColumnSpan {
 };
 
 struct DisplayLineInput {
+    // The line's text, or a stretch of it: `charOffset` is the character column of its first
+    // byte and `displayOffset` that byte's display column; `reachesLineEnd` says whether the
+    // stretch runs to the line's end (only then is the line-end cell made).
     std::string_view text;
+    int charOffset = 0;
+    int displayOffset = 0;
+    bool reachesLineEnd = true;
     int lineEndKind = 0;
     bool lastLine = false;
     int tabSize = 4;
-    // The colouring engine's runs; bytes they do not cover are "Normal text".
+    // The colouring engine's runs of `text`; bytes they do not cover are "Normal text".
     const ColourRunList* runs = nullptr;
-    // The selected columns of this line, if any, and whether the selection goes on past the
-    // line's end (its line end is selected).
+    // The selected columns of this line (character columns of the whole line), if any, and whether the
+    // selection goes on past the line's end (its line end is selected).
     bool hasSelection = false;
     ColumnSpan selection;
     bool selectionContinues = false;

@@ -15,9 +15,13 @@ int WrapMap::RowsForWidth(int width, int visibleColumns) {
     return (width - 1) / visibleColumns + 1;
 }
 
+int WrapMap::Width(const LineBuffer& buffer, int tabSize, int line) const {
+    return m_widthOf ? m_widthOf(line) : DisplayWidth(buffer.LineText(line), tabSize);
+}
+
 void WrapMap::Recount(const LineBuffer& buffer, int tabSize, int visibleColumns, int first, int last) {
     for (int line = first; line <= last; ++line)
-        m_rows[line] = RowsForWidth(DisplayWidth(buffer.LineText(line), tabSize), visibleColumns);
+        m_rows[line] = RowsForWidth(Width(buffer, tabSize, line), visibleColumns);
 }
 
 void WrapMap::SumBlocksFrom(int block) {
@@ -58,7 +62,7 @@ bool WrapMap::UpdateLines(const LineBuffer& buffer, int tabSize, int visibleColu
         return false;
     bool moved = false;
     for (int line = first; line <= last; ++line) {
-        const int rows = RowsForWidth(DisplayWidth(buffer.LineText(line), tabSize), visibleColumns);
+        const int rows = RowsForWidth(Width(buffer, tabSize, line), visibleColumns);
         moved = moved || rows != m_rows[line];
         m_rows[line] = rows;
     }

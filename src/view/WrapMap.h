@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace korv {
@@ -26,6 +27,10 @@ public:
     void SpliceLines(const LineBuffer& buffer, int tabSize, int visibleColumns, int after, int count,
                      int first, int last);
     void Clear();
+    // Where the display width of a line comes from (the view knows long lines without walking
+    // them); by default the line's text is laid out with its tabs.
+    using WidthOf = std::function<int(int line)>;
+    void SetWidthOf(WidthOf widthOf) { m_widthOf = std::move(widthOf); }
 
     int LineCount() const { return static_cast<int>(m_rows.size()); }
     int RowCount() const;
@@ -46,10 +51,12 @@ private:
     void SumBlocksFrom(int block);
     // The rows of the lines of one block, counted line by line.
     int64_t BlockSum(int block) const;
+    int Width(const LineBuffer& buffer, int tabSize, int line) const;
 
     std::vector<int32_t> m_rows;
     // m_blockStart[b] is the first row of block b; one more entry holds the total.
     std::vector<int64_t> m_blockStart{0};
+    WidthOf m_widthOf;
 };
 
 } // namespace korv

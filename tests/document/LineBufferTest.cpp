@@ -160,6 +160,7 @@ TEST(LineBufferPositions, ValidityAndClamping) {
     LineBuffer empty;
     EXPECT_TRUE(empty.IsValidPosition(0, 0));
     EXPECT_FALSE(empty.IsValidPosition(0, 1));
+    EXPECT_TRUE(empty.IsValidPosition(0, -1));
     EXPECT_EQ(empty.LastPosition(), (TEXTPOS{0, 0}));
     TEXTPOS pos{4, 4};
     empty.ClampPosition(pos);
@@ -170,13 +171,16 @@ TEST(LineBufferPositions, ValidityAndClamping) {
     const struct {
         int line, col;
         bool valid;
-    } validity[] = {{0, 0, true}, {0, 3, true},  {0, 4, true},   {0, 5, false}, {1, 1, true},
-                    {2, 6, true}, {3, 0, false}, {-1, 0, false}, {0, -1, false}};
+    } validity[] = {{0, 0, true},  {0, 3, true},  {0, 4, true},   {0, 5, false},
+                    {1, 1, true},  {2, 6, true},  {3, 0, false},  {-1, 0, false},
+                    {0, -1, true}, {1, -1, true}, {0, -2, false}, {3, -1, false}};
     for (const auto& c : validity)
         EXPECT_EQ(buffer.IsValidPosition(c.line, c.col), c.valid) << c.line << "," << c.col;
     EXPECT_TRUE(buffer.IsValidRange({0, 1}, {-1, 0}));
     EXPECT_FALSE(buffer.IsValidRange({-1, 0}, {0, 1}));
     EXPECT_FALSE(buffer.IsValidRange({0, 1}, {3, 0}));
+    EXPECT_TRUE(buffer.IsValidRange({0, 1}, {2, -1})); // -1: to the end of the line
+    EXPECT_TRUE(empty.IsValidRange({0, 0}, {0, -1}));
 
     const struct {
         TEXTPOS in, out;

@@ -72,8 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"foo  |bar", kCmdDeleteWordLeft, "foo|bar"},
         EditCase{"ab\n|cd", kCmdDeleteWordLeft, "ab|cd"}, EditCase{"|ab", kCmdDeleteWordLeft, "|ab"},
         EditCase{"a^b c|d", kCmdDeleteWordLeft, "ab |d"}, EditCase{"x fo|o bar", kCmdDeleteWord, "x | bar"},
-        EditCase{"x foo| bar", kCmdDeleteWord, "x | bar"},
+        EditCase{"x |foo bar", kCmdDeleteWord, "x | bar"},
+        EditCase{"x foo| bar", kCmdDeleteWord, "x foo| bar"},
         EditCase{"x foo | bar", kCmdDeleteWord, "x foo | bar"},
+        EditCase{"x foo.|", kCmdDeleteWord, "x foo.|"},
         // Lines.
         EditCase{"ab|cd", kCmdDeleteLineRight, "ab|"}, EditCase{"ab|cd", kCmdDeleteLineLeft, "|cd"},
         EditCase{"ab\nc|d\nef", kCmdDeleteLine, "ab\n|ef"}, EditCase{"ab\nc|d", kCmdDeleteLine, "ab|"},
@@ -170,6 +172,29 @@ TEST(EditCommandTest, WordWrapMovesTheWordBeingTypedToANewLine) {
     SetWordWrap(f.View(), false);
     f.Run(kCmdTypeChar, Char('s'));
     EXPECT_EQ(f.State(), "one two threes|");
+}
+
+TEST(EditCommandTest, WordWrapBreaksAfterTheLastWordBreak) {
+    // A word break is a blank or punctuation other than "_": the word after it goes down, the
+    // punctuation stays.
+    const struct {
+        const char* before;
+        char typed;
+        const char* after;
+    } cases[] = {
+        {"call(one.two|", 'x', "call(one.\ntwox|"}, {"aa bb,ccc|", ',', "aa bb,\nccc,|"},
+        {"one two_thr|", 'e', "one\ntwo_thre|"},    {"(abcdefghij|", 'k', "(\nabcdefghijk|"},
+        {"x = (y->zzz|", 'z', "x = (y->\nzzzz|"},
+    };
+    for (const auto& c : cases) {
+        CommandFixture f(c.before);
+        f.Prefs().EditValues().rhsMargin = 10;
+        f.Prefs().EditValues().autoIndent = false;
+        f.Prefs().EditValues().lhsMargin = 0;
+        SetWordWrap(f.View(), true);
+        f.Run(kCmdTypeChar, Char(c.typed));
+        EXPECT_EQ(f.State(), c.after) << c.before;
+    }
 }
 
 TEST(EditCommandTest, WordWrapFlagFollowsTheSettingWhenItChanges) {

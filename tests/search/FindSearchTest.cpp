@@ -86,7 +86,8 @@ TEST_F(FindSearchTest, NothingForEmptyOrInvalidInput) {
     EXPECT_FALSE(Find(b, "b", {7, 0}, {-1, 0}, kFindDown)); // start past the last line
     EXPECT_FALSE(Find(b, "b", {0, 0}, {5, 9}, kFindDown));  // end past the last line
     EXPECT_TRUE(Find(b, "b", {0, 0}, {0, 2}, kFindDown));
-    EXPECT_FALSE(Find(b, "bc", {0, 0}, {0, 2}, kFindDown)); // would end past the range
+    EXPECT_FALSE(Find(b, "bc", {0, 0}, {0, 2}, kFindDown));              // would end past the range
+    EXPECT_EQ(Find(b, "ef", {0, 0}, {1, -1}, kFindDown), R(1, 1, 1, 3)); // -1: the end of the line
     SearchOutcome bad = SearchRange(b, "a(", {0, 0}, {-1, 0}, kFindRegex, nullptr);
     EXPECT_FALSE(bad.found);
     EXPECT_TRUE(bad.badPattern);

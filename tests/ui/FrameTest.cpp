@@ -292,5 +292,35 @@ TEST_F(FrameTest, ClosingTheLastWindowOfAModifiedDocumentAsks) {
     EXPECT_EQ(m_frame->Documents().size(), 1u);
 }
 
+// Qt's warnings while a test runs, so that a misuse of the window area shows as a failure.
+std::vector<std::string>* g_qtMessages = nullptr;
+
+void CaptureQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (g_qtMessages && type != QtDebugMsg && type != QtInfoMsg)
+        g_qtMessages->push_back(text.toStdString());
+}
+
+TEST_F(FrameTest, ClosingEitherWindowOfADocumentLeavesTheWindowAreaQuiet) {
+    for (bool secondFirst : {true, false}) {
+        CTextDoc* doc = m_frame->NewDocument();
+        CChildFrame* first = m_frame->ActiveChild();
+        CChildFrame* second = m_frame->NewWindow(*doc);
+        ASSERT_NE(first, second);
+        std::vector<std::string> messages;
+        g_qtMessages = &messages;
+        QtMessageHandler previous = qInstallMessageHandler(CaptureQtMessage);
+        (secondFirst ? second : first)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(m_frame->Children().size(), 1u);
+        m_frame->ActiveChild()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qInstallMessageHandler(previous);
+        g_qtMessages = nullptr;
+        EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
+        EXPECT_TRUE(m_frame->Children().empty());
+        EXPECT_TRUE(m_frame->Documents().empty());
+    }
+}
+
 } // namespace
 } // namespace korv

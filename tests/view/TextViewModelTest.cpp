@@ -345,6 +345,72 @@ TEST_F(ViewTest, OtherViewsFollowEdits) {
     EXPECT_EQ(a.Cursor(), (TEXTPOS{0, 10})); // clamped to the end of the only line, not moved
 }
 
+TEST_F(ViewTest, FoundRangesMoveWithTheText) {
+    // "Mark all" of "ab" on three lines; each edit is made on a fresh copy.
+    const std::vector<TEXTRANGE> marked = {
+        {{0, 2}, {0, 4}}, {{0, 7}, {0, 9}}, {{1, 0}, {1, 2}}, {{2, 3}, {2, 5}}};
+    const struct {
+        const char* what;
+        TEXTPOS start, end; // a deletion when end is after start
+        const char* text;   // else an insertion of this text at start
+        std::vector<TEXTRANGE> want;
+    } cases[] = {
+        {"insert before on the line",
+         {0, 0},
+         {0, 0},
+         "XY",
+         {{{0, 4}, {0, 6}}, {{0, 9}, {0, 11}}, {{1, 0}, {1, 2}}, {{2, 3}, {2, 5}}}},
+        {"insert at a range's start",
+         {0, 7},
+         {0, 7},
+         "Z",
+         {{{0, 2}, {0, 4}}, {{0, 8}, {0, 10}}, {{1, 0}, {1, 2}}, {{2, 3}, {2, 5}}}},
+        {"insert inside a range",
+         {0, 3},
+         {0, 3},
+         "Z",
+         {{{0, 8}, {0, 10}}, {{1, 0}, {1, 2}}, {{2, 3}, {2, 5}}}},
+        {"insert at a range's end",
+         {0, 4},
+         {0, 4},
+         "Z",
+         {{{0, 2}, {0, 4}}, {{0, 8}, {0, 10}}, {{1, 0}, {1, 2}}, {{2, 3}, {2, 5}}}},
+        {"insert lines",
+         {0, 5},
+         {0, 5},
+         "1\r\n2\r\n3",
+         {{{0, 2}, {0, 4}}, {{2, 3}, {2, 5}}, {{3, 0}, {3, 2}}, {{4, 3}, {4, 5}}}},
+        {"delete before on the line",
+         {0, 0},
+         {0, 2},
+         "",
+         {{{0, 0}, {0, 2}}, {{0, 5}, {0, 7}}, {{1, 0}, {1, 2}}, {{2, 3}, {2, 5}}}},
+        {"delete into a range", {0, 1}, {0, 3}, "", {{{0, 5}, {0, 7}}, {{1, 0}, {1, 2}}, {{2, 3}, {2, 5}}}},
+        {"delete a line end",
+         {0, 9},
+         {1, 0},
+         "",
+         {{{0, 2}, {0, 4}}, {{0, 7}, {0, 9}}, {{0, 9}, {0, 11}}, {{1, 3}, {1, 5}}}},
+        {"delete across lines", {0, 8}, {2, 1}, "", {{{0, 2}, {0, 4}}, {{0, 10}, {0, 12}}}},
+        {"delete after all", {2, 5}, {2, 6}, "", marked},
+    };
+    for (const auto& c : cases) {
+        CTextDoc doc;
+        doc.SetEnvironment({&m_prefs, nullptr, nullptr});
+        Fill(doc, {"x ab y ab z", "ab", "cd ab q"});
+        CTextView view(doc, &m_prefs);
+        view.SetFoundRanges(marked);
+        if (c.start < c.end)
+            doc.DeleteText(c.start, c.end);
+        else
+            doc.InsertText(c.start, c.text);
+        EXPECT_EQ(view.FoundRanges(), c.want) << c.what;
+        // Every range still marks "ab".
+        for (const TEXTRANGE& r : view.FoundRanges())
+            EXPECT_EQ(doc.Buffer().CopyRange(r.start, r.end, kLineEndNone), "ab") << c.what;
+    }
+}
+
 TEST_F(ViewTest, RepaintsOnlyWhatChanged) {
     const test::LanguageFromText language("[T]\nkeyword int\ncomment /* */\n");
     ASSERT_TRUE(language.Ok());

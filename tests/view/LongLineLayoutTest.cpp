@@ -1,0 +1,140 @@
+// Long lines laid out a window's width at a time: the kept tab layout answers as walking the
+// line does, through edits, and every display row of a long line (wrapped or scrolled, with
+// selection, found text and colours) has the cells of the line laid out whole.
+#include "document/CTextDoc.h"
+#include "document/LongLineColours.h"
+#include "settings/Preferences.h"
+#include "syntax/ColourTestSupport.h"
+#include "view/CTextView.h"
+#include "view/LineColumns.h"
+#include "view/TabLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+namespace korv {
+namespace {
+
+std::string RandomLine(std::mt19937& rng, int length) {
+    static const char bytes[] = "ab\t  x(){}/*\"'1;";
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += bytes[rng() % (sizeof bytes - 1)];
+    return text;
+}
+
+TEST(LineColumnsTest, AnswersAsWalkingTheLineThroughEdits) {
+    std::mt19937 rng(5);
+    for (int tabSize : {1, 3, 4, 8}) {
+        std::string text = RandomLine(rng, 300);
+        LineColumns columns;
+        columns.Build(text, tabSize);
+        for (int edit = 0; edit < 60; ++edit) {
+            const int col = static_cast<int>(rng() % (text.size() + 1));
+            if (rng() % 2) {
+                const std::string added = RandomLine(rng, 1 + rng() % 5);
+                text.insert(static_cast<size_t>(col), added);
+                columns.Update(text, col, 0, static_cast<int>(added.size()));
+            } else {
+                const int removed =
+                    std::min(static_cast<int>(text.size()) - col, static_cast<int>(rng() % 5));
+                text.erase(static_cast<size_t>(col), static_cast<size_t>(removed));
+                columns.Update(text, col, removed, 0);
+            }
+            for (int c = -1; c <= static_cast<int>(text.size()) + 2; ++c)
+                ASSERT_EQ(columns.DisplayColumn(c), DisplayColumn(text, c, tabSize))
+                    << tabSize << " col " << c;
+            const int width = DisplayWidth(text, tabSize);
+            for (int d = -1; d <= width + 2; ++d)
+                ASSERT_EQ(columns.CharColumn(d), CharColumn(text, d, tabSize)) << tabSize << " display " << d;
+        }
+    }
+}
+
+class LongLineRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedLength = CTextView::LongLineLength();
+        m_savedSizes = LongLineColours::CurrentSizes();
+        LongLineColours::SetSizes({64, 32, 48});
+        m_doc.SetTabSize(4);
+        m_doc.SetEnvironment({&m_prefs, nullptr, nullptr});
+    }
+    void TearDown() override {
+        CTextView::SetLongLineLength(m_savedLength);
+        LongLineColours::SetSizes(m_savedSizes);
+    }
+    // Every row in the window, laid out as long lines are and as short ones are.
+    void ExpectRowsAlike(CTextView& view, const char* what) {
+        for (int row = view.FirstRow(); row < view.FirstRow() + view.RowsShown() && row < view.RowCount();
+             ++row) {
+            DisplayRow sliced, whole;
+            CTextView::SetLongLineLength(16);
+            view.BuildDisplayRow(row, sliced);
+            CTextView::SetLongLineLength(INT_MAX);
+            view.BuildDisplayRow(row, whole);
+            ASSERT_EQ(sliced.line, whole.line) << what << " row " << row;
+            ASSERT_EQ(sliced.cells.firstColumn, whole.cells.firstColumn) << what << " row " << row;
+            ASSERT_EQ(sliced.cells.cells.size(), whole.cells.cells.size()) << what << " row " << row;
+            for (size_t i = 0; i < whole.cells.cells.size(); ++i) {
+                ASSERT_EQ(sliced.cells.cells[i].ch, whole.cells.cells[i].ch)
+                    << what << " row " << row << " cell " << i;
+                ASSERT_EQ(sliced.cells.cells[i].item, whole.cells.cells[i].item)
+                    << what << " row " << row << " cell " << i;
+            }
+        }
+        CTextView::SetLongLineLength(16);
+    }
+    CPreferences m_prefs;
+    CTextDoc m_doc;
+    LongLineColours::Sizes m_savedSizes;
+    int m_savedLength = 0;
+};
+
+TEST_F(LongLineRows, EveryRowHasTheCellsOfTheWholeLine) {
+    std::mt19937 rng(9);
+    m_doc.Buffer().AppendLine("short", 0);
+    m_doc.Buffer().AppendLine(RandomLine(rng, 700), 0);
+    m_doc.Buffer().AppendLine(RandomLine(rng, 90), 0);
+    m_doc.SetLanguage(colourtest::ShippedLanguages().FindByName("C"));
+    CTextView::SetLongLineLength(16);
+    CTextView view(m_doc, &m_prefs);
+    view.SetCharMetrics(8, 16);
+    view.SetClientSize(8 * 40, 16 * 12); // 38 columns with the selection margin, 12 rows
+    view.SetShowInvisibles(true);
+    for (bool wrap : {false, true}) {
+        view.SetLineWrap(wrap);
+        for (int step = 0; step < 40; ++step) {
+            const int line = 1;
+            const int length = m_doc.Buffer().LineLength(line);
+            const int col = static_cast<int>(rng() % (length + 1));
+            switch (rng() % 4) {
+            case 0:
+                m_doc.InsertText({line, col}, RandomLine(rng, 1 + rng() % 4));
+                break;
+            case 1:
+                m_doc.DeleteText({line, col}, {line, std::min(length, col + 3)});
+                break;
+            case 2:
+                view.SetSelection({line, col}, {rng() % 2 ? line : 2, static_cast<int>(rng() % 60)});
+                view.SetFoundRanges({{{line, col / 2}, {line, col / 2 + 5}}, {{line, col}, {line, col + 9}}});
+                break;
+            default:
+                view.SetCursor({line, col});
+                break;
+            }
+            view.SetCursor(view.Cursor());
+            view.EnsureCursorVisible();
+            ExpectRowsAlike(view, wrap ? "wrapped" : "scrolled");
+            // Positions and columns agree with walking the line.
+            const TEXTPOS cursor = view.Cursor();
+            EXPECT_EQ(view.DisplayColumnOf(cursor.line, cursor.col),
+                      DisplayColumn(m_doc.Buffer().LineText(cursor.line), cursor.col, 4));
+        }
+    }
+}
+
+} // namespace
+} // namespace korv
