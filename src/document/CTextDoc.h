@@ -6,6 +6,7 @@
 #include "document/ColouringEngine.h"
 #include "document/EditAction.h"
 #include "document/LineBuffer.h"
+#include "document/LineEnd.h"
 #include "document/TextPos.h"
 #include "document/UndoManager.h"
 #include "document/ViewUpdate.h"
@@ -215,7 +216,7 @@ private:
     std::string m_title;
     const CLanguage* m_language = nullptr;
     DocumentEnvironment m_environment;
-    int m_fileType = 1;
+    int m_fileType = kLineEndUnix;
     int m_tabSize = 0;
     std::string m_passphrase;
     int64_t m_createdTime = 0;

@@ -122,8 +122,10 @@ bool LineSplitter::Finish() {
             return false;
     }
     m_lastWasEnd = false;
+    // A file with no line end at all (or an empty one) is a UNIX file on this platform, as a new
+    // document is: a line the user adds to it ends as every other file here does.
     if (m_fileType == kLineEndNone)
-        m_fileType = kLineEndDos;
+        m_fileType = kLineEndUnix;
     return true;
 }
 

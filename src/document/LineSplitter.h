@@ -21,7 +21,7 @@ public:
     // Appends the open line, or the empty last line after a final line end. False as for Feed.
     bool Finish();
 
-    // The type so far: 4 while no line end has been seen (Finish turns that into "DOS").
+    // The type so far: 4 while no line end has been seen (Finish turns that into "UNIX").
     int FileType() const { return m_fileType; }
 
 private:

@@ -33,8 +33,8 @@ struct FileCase {
 TEST_F(DocumentFixture, FilesLoadWithTheirTypeAndSaveBackByteForByte) {
     prefs.EditValues().backup = false;
     const std::vector<FileCase> cases = {
-        {"empty", "", kLineEndDos, 0, kLineEndNone},
-        {"no line end", "int x;", kLineEndDos, 1, kLineEndNone},
+        {"empty", "", kLineEndUnix, 0, kLineEndNone},
+        {"no line end", "int x;", kLineEndUnix, 1, kLineEndNone},
         {"unix", "a\nb\n", kLineEndUnix, 3, kLineEndNone},
         {"dos", "a\r\nb", kLineEndDos, 2, kLineEndNone},
         {"mac", "a\rb\r", kLineEndMac, 3, kLineEndNone},

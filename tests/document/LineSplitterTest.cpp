@@ -32,8 +32,8 @@ struct SplitCase {
 
 const std::vector<SplitCase>& Cases() {
     static const std::vector<SplitCase> cases = {
-        {"empty", "", 1, {}},
-        {"no line end", "abc", 1, {{"abc", 4}}},
+        {"empty", "", 0, {}},
+        {"no line end", "abc", 0, {{"abc", 4}}},
         {"unix with final end", "a\nb\n", 0, {{"a", 0}, {"b", 0}, {"", 4}}},
         {"dos", "a\r\nb", 1, {{"a", 1}, {"b", 4}}},
         {"mac", "a\rb\r", 2, {{"a", 2}, {"b", 2}, {"", 4}}},
@@ -79,7 +79,7 @@ TEST(LineSplitterTest, SplitsAtEveryLineEndWhateverThePieces) {
 TEST(LineSplitterTest, ClearsTheBufferFirst) {
     LineBuffer buffer;
     buffer.AppendLine("old", 0);
-    EXPECT_EQ(SplitIntoLines(buffer, "new", 3), kLineEndDos);
+    EXPECT_EQ(SplitIntoLines(buffer, "new", 3), kLineEndUnix);
     EXPECT_EQ(Lines(buffer), (std::vector<Line>{{"new", 4}}));
 }
 
