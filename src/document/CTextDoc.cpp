@@ -33,10 +33,9 @@ TEXTPOS CTextDoc::InsertText(TEXTPOS pos, const char* text, size_t length) {
 bool CTextDoc::DeleteText(TEXTPOS start, TEXTPOS end) {
     if (IsReadOnly())
         return false;
-    m_buffer->ClampPosition(start);
-    m_buffer->ClampPosition(end);
-    if (end < start)
-        std::swap(start, end);
+    const TEXTRANGE range = m_buffer->ResolveRange(start, end);
+    start = range.start;
+    end = range.end;
     if (start == end)
         return true;
     if (!m_buffer->DeleteRange(start, end))

@@ -240,17 +240,20 @@ TEXTPOS LineBuffer::OffsetPosition(TEXTPOS start, int64_t count, int kind) const
 
 // ---- Ranges -----------------------------------------------------------------------------------
 
-void LineBuffer::ResolveRange(TEXTPOS& start, TEXTPOS& end) const {
+TEXTRANGE LineBuffer::ResolveRange(TEXTPOS start, TEXTPOS end) const {
     ClampPosition(start);
     ClampPosition(end);
     if (end < start)
         std::swap(start, end);
+    return {start, end};
 }
 
 template <class Sink> void LineBuffer::ForEachPiece(TEXTPOS start, TEXTPOS end, int kind, Sink&& sink) const {
     if (m_count == 0)
         return;
-    ResolveRange(start, end);
+    const TEXTRANGE range = ResolveRange(start, end);
+    start = range.start;
+    end = range.end;
     for (int line = start.line;; ++line) {
         const TextLine& record = m_lines[line];
         const size_t from = line == start.line ? static_cast<size_t>(start.col) : 0;
@@ -544,7 +547,9 @@ TEXTPOS LineBuffer::InsertLines(TEXTPOS pos, const char* text, size_t length, si
 bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
     if (m_count == 0)
         return true;
-    ResolveRange(start, end);
+    const TEXTRANGE range = ResolveRange(start, end);
+    start = range.start;
+    end = range.end;
     if (start == end)
         return true;
     TextLine& first = m_lines[start.line];

@@ -59,9 +59,12 @@ public:
     TEXTPOS OffsetPosition(TEXTPOS start, int64_t count, int kind) const;
 
     // ---- Ranges -----------------------------------------------------------------------------
-    // Ranges are normalised and clamped first: an end of (-1, ...) means the last position and
-    // an end column of -1 the end of that line. Crossed line ends are counted or written as
-    // the terminator of `kind`, or as each line's own terminator when `kind` has none (3, 4).
+    // The range an operation on [start, end) works on: a line of -1 (or past the last line)
+    // means the last position, a column of -1 (or past its line's end) the end of that line;
+    // both ends are clamped so, then put in order. An empty buffer yields (0, 0) to (0, 0).
+    TEXTRANGE ResolveRange(TEXTPOS start, TEXTPOS end) const;
+    // The operations below resolve their range first (ResolveRange). Crossed line ends are counted or written
+    // as the terminator of `kind`, or as each line's own terminator when `kind` has none (3, 4).
     int64_t RangeLength(TEXTPOS start, TEXTPOS end, int kind) const;
     // Copies at most capacity - 1 bytes and a terminating zero byte into `dest`; answers the
     // number of bytes copied (without the zero). RangeLength + 1 is the capacity that fits all.
@@ -116,7 +119,6 @@ private:
     bool ReplaceInLine(TextLine& line, size_t from, size_t to, const char* text, size_t length);
     char* ArenaCopy(const char* text, size_t length);
     void FreeText(TextLine& line);
-    void ResolveRange(TEXTPOS& start, TEXTPOS& end) const;
     int CrossingLength(int line, int kind) const;
     template <class Sink> void ForEachPiece(TEXTPOS start, TEXTPOS end, int kind, Sink&& sink) const;
     TEXTPOS InsertLines(TEXTPOS pos, const char* text, size_t length, size_t lineEnds);

@@ -153,15 +153,10 @@ void SearchScanner::SetWindowSizes(size_t first, size_t most) {
 SearchScanner::SearchScanner(const LineBuffer& buffer, const SearchPattern& pattern, TEXTPOS start,
                              TEXTPOS end, double timeBudgetSeconds)
     : m_buffer(buffer), m_pattern(pattern) {
-    if (end.line < 0)
-        end = buffer.LastPosition();
-    buffer.ClampPosition(start);
-    buffer.ClampPosition(end);
-    if (end < start)
-        std::swap(start, end);
-    m_start = start;
-    m_end = end;
-    m_endIsDocumentEnd = end == buffer.LastPosition();
+    const TEXTRANGE range = buffer.ResolveRange(start, end);
+    m_start = range.start;
+    m_end = range.end;
+    m_endIsDocumentEnd = m_end == buffer.LastPosition();
     m_deadline = std::chrono::steady_clock::now() +
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                      std::chrono::duration<double>(timeBudgetSeconds < 0 ? g_timeBudget : timeBudgetSeconds));
