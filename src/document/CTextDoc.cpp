@@ -58,7 +58,7 @@ void CTextDoc::BeginChange() {
 }
 
 // Edits reported here are not passed up to an enclosing action: each reaches the views once.
-void CTextDoc::EndChange(int hint, CTextView* targetView) {
+void CTextDoc::EndChange(UpdateHint hint, CTextView* targetView) {
     if (m_pending.empty())
         return;
     PendingChange done = m_pending.back();
@@ -125,7 +125,7 @@ void CTextDoc::Notify(const ViewUpdate& update, DocObserver* sender) {
         std::erase(m_observers, nullptr);
 }
 
-void CTextDoc::UpdateAllViews(int hint, DocObserver* sender) {
+void CTextDoc::UpdateAllViews(UpdateHint hint, DocObserver* sender) {
     if (hint == kHintPreferences && !m_language && m_languageLookup && !m_pathName.empty())
         m_language = m_languageLookup->LanguageForFile(m_pathName);
     if (hint == kHintPreferences || hint == kHintRecolourAll)
@@ -135,14 +135,14 @@ void CTextDoc::UpdateAllViews(int hint, DocObserver* sender) {
     Notify(update, sender);
 }
 
-void CTextDoc::UpdateAllViews(int hint, const ChangeRecord& change, DocObserver* sender) {
+void CTextDoc::UpdateAllViews(UpdateHint hint, const ChangeRecord& change, DocObserver* sender) {
     ViewUpdate update;
     update.hint = hint;
     update.change = &change;
     Notify(update, sender);
 }
 
-void CTextDoc::UpdateAllViews(int hint, std::string_view path, DocObserver* sender) {
+void CTextDoc::UpdateAllViews(UpdateHint hint, std::string_view path, DocObserver* sender) {
     ViewUpdate update;
     update.hint = hint;
     update.path = path;

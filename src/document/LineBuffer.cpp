@@ -117,10 +117,10 @@ int LineBuffer::LineLength(int line) const {
     return static_cast<int>(m_lines[line].length);
 }
 
-int LineBuffer::LineEndKind(int line) const {
+LineEndKind LineBuffer::LineEndKind(int line) const {
     if (line < 0 || static_cast<size_t>(line) >= m_count)
         return kLineEndNone;
-    return static_cast<int>(m_lines[line].kind);
+    return static_cast<enum LineEndKind>(m_lines[line].kind);
 }
 
 char LineBuffer::GetChar(int line, int col) const {
@@ -601,7 +601,7 @@ int LineBuffer::AppendLine(const char* text, size_t length, int kind) {
     return static_cast<int>(m_count++);
 }
 
-void LineBuffer::SetLineEndKind(int line, int kind) {
+void LineBuffer::SetLineEndKind(int line, enum LineEndKind kind) {
     if (line >= 0 && static_cast<size_t>(line) < m_count)
         m_lines[line].kind = StoredKind(kind);
 }
