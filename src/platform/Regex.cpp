@@ -202,6 +202,16 @@ std::bitset<256> Regex::FirstBytes() const {
 
 RegexResult Regex::Match(std::string_view subject, size_t offset, unsigned flags, RegexGroups* groups,
                          RegexClock* clock) const {
+    return Run(subject, offset, flags, clock, groups, nullptr);
+}
+
+RegexResult Regex::MatchWhole(std::string_view subject, size_t offset, unsigned flags,
+                              RegexSpan& whole) const {
+    return Run(subject, offset, flags, nullptr, nullptr, &whole);
+}
+
+RegexResult Regex::Run(std::string_view subject, size_t offset, unsigned flags, RegexClock* clock,
+                       RegexGroups* groups, RegexSpan* whole) const {
     if (!m_code || offset > subject.size())
         return RegexResult::NoMatch;
     thread_local MatchMachine machine;
@@ -239,9 +249,11 @@ RegexResult Regex::Match(std::string_view subject, size_t offset, unsigned flags
         result = RegexResult::Partial;
     else if (rc < 0)
         return RegexResult::Stopped;
+    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
+    if (whole) // group 0 is always set by a match or a partial match
+        *whole = RegexSpan{vector[0], std::max(vector[0], vector[1])};
     if (!groups)
         return result;
-    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
     // rc is 0 when the groups did not all fit the vector; a partial match reports its start.
     unsigned count = RegexGroups::kMaxGroups;
     if (result == RegexResult::Partial)

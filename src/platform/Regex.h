@@ -105,8 +105,13 @@ public:
     // never changed; matches on several threads at once are safe.
     RegexResult Match(std::string_view subject, size_t offset = 0, unsigned flags = 0,
                       RegexGroups* groups = nullptr, RegexClock* clock = nullptr) const;
+    // The same, reporting only the whole match (for the colouring engine's many short matches).
+    RegexResult MatchWhole(std::string_view subject, size_t offset, unsigned flags, RegexSpan& whole) const;
 
 private:
+    RegexResult Run(std::string_view subject, size_t offset, unsigned flags, RegexClock* clock,
+                    RegexGroups* groups, RegexSpan* whole) const;
+
     struct Code;
     std::shared_ptr<const Code> m_code;
     unsigned m_options = 0;

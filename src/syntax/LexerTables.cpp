@@ -98,10 +98,10 @@ struct LexerTables::NumberMatcher {
     // The match's length; 0 for an empty match; -1 for no match; -2 when the match stopped on a
     // limit or an error (the answer is then not known).
     long Match(std::string_view text) const {
-        RegexGroups groups;
-        switch (regex.Match(text, 0, 0, &groups)) {
+        RegexSpan whole;
+        switch (regex.MatchWhole(text, 0, 0, whole)) {
         case RegexResult::Match:
-            return static_cast<long>(groups.Whole().Length());
+            return static_cast<long>(whole.Length());
         case RegexResult::NoMatch:
             return -1;
         default:

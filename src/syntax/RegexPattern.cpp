@@ -20,13 +20,20 @@ long RegexPattern::MatchLengthAt(std::string_view subject, size_t offset) const 
 
 bool RegexPattern::Run(std::string_view subject, size_t offset, bool anchored, RegexMatch* match,
                        size_t* length) const {
+    const unsigned flags = anchored ? RegexMatchAnchored : 0u;
+    if (!match) {
+        RegexSpan whole;
+        if (m_regex.MatchWhole(subject, offset, flags, whole) != RegexResult::Match)
+            return false; // no match, or a limit was reached
+        if (length)
+            *length = whole.Length();
+        return true;
+    }
     RegexGroups groups;
-    if (m_regex.Match(subject, offset, anchored ? RegexMatchAnchored : 0u, &groups) != RegexResult::Match)
-        return false; // no match, or a limit was reached
+    if (m_regex.Match(subject, offset, flags, &groups) != RegexResult::Match)
+        return false;
     if (length)
         *length = groups.Whole().Length();
-    if (!match)
-        return true;
     match->start = groups.Whole().start;
     match->length = groups.Whole().Length();
     match->groups.clear();

@@ -59,6 +59,11 @@ TEST(Regex, GroupsAndTheirRoom) {
     EXPECT_EQ(groups.spans[2].Length(), 0u);
     EXPECT_EQ(groups.spans[3].start, 2u);
     EXPECT_EQ(groups.spans[3].end, 4u);
+    RegexSpan whole;
+    ASSERT_EQ(regex.MatchWhole("cabb", 0, 0, whole), RegexResult::Match);
+    EXPECT_EQ(whole.start, 1u);
+    EXPECT_EQ(whole.end, 4u);
+    EXPECT_EQ(regex.MatchWhole("cabb", 2, RegexMatchAnchored, whole), RegexResult::NoMatch);
     // More groups than there is room for: the groups that fit.
     std::string many;
     for (int i = 0; i < 40; ++i)
