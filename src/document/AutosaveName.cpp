@@ -6,15 +6,6 @@
 #include <sys/stat.h>
 
 namespace korv {
-namespace {
-
-// The name after the last "/": on this system "\\" and ":" are ordinary characters of a name.
-std::string NamePart(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 
 // An untitled document's autosave file is "#"-marked too, so that it never replaces a file of
 // the user's that happens to bear the title in the shared temporary folder.
@@ -25,7 +16,7 @@ std::string AutosavePathFor(const std::string& path, const std::string& title) {
             name.erase(name.size() - 2);
         return JoinPath(TempFolder(), "#" + name + "#");
     }
-    return JoinPath(FolderPart(path), "#" + NamePart(path) + "#");
+    return JoinPath(FolderPart(path), "#" + FileNamePart(path) + "#");
 }
 
 std::string AutosavePathFor(const std::string& path, const std::string& title, int number) {
@@ -46,7 +37,7 @@ std::string ExistingAutosaveFor(const std::string& path) {
 }
 
 bool IsAutosaveFileName(const std::string& path) {
-    const std::string name = NamePart(path);
+    const std::string name = FileNamePart(path);
     return name.size() > 3 && name.front() == '#' && name.back() == '#';
 }
 

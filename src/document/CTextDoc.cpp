@@ -36,10 +36,9 @@ TEXTPOS CTextDoc::InsertText(TEXTPOS pos, const char* text, size_t length) {
 bool CTextDoc::DeleteText(TEXTPOS start, TEXTPOS end) {
     if (IsReadOnly())
         return false;
-    m_buffer->ClampPosition(start);
-    m_buffer->ClampPosition(end);
-    if (end < start)
-        std::swap(start, end);
+    const TEXTRANGE range = m_buffer->ResolveRange(start, end);
+    start = range.start;
+    end = range.end;
     if (start == end)
         return true;
     if (!m_buffer->DeleteRange(start, end))
@@ -63,7 +62,7 @@ void CTextDoc::BeginChange() {
 }
 
 // Edits reported here are not passed up to an enclosing action: each reaches the views once.
-void CTextDoc::EndChange(int hint, CTextView* targetView) {
+void CTextDoc::EndChange(UpdateHint hint, CTextView* targetView) {
     if (m_pending.empty())
         return;
     PendingChange done = m_pending.back();
@@ -130,7 +129,7 @@ void CTextDoc::Notify(const ViewUpdate& update, DocObserver* sender) {
         std::erase(m_observers, nullptr);
 }
 
-void CTextDoc::UpdateAllViews(int hint, DocObserver* sender) {
+void CTextDoc::UpdateAllViews(UpdateHint hint, DocObserver* sender) {
     if (hint == kHintPreferences && !m_language && m_languageLookup && !m_pathName.empty())
         m_language = m_languageLookup->LanguageForFile(m_pathName);
     if (hint == kHintPreferences || hint == kHintRecolourAll)
@@ -140,14 +139,14 @@ void CTextDoc::UpdateAllViews(int hint, DocObserver* sender) {
     Notify(update, sender);
 }
 
-void CTextDoc::UpdateAllViews(int hint, const ChangeRecord& change, DocObserver* sender) {
+void CTextDoc::UpdateAllViews(UpdateHint hint, const ChangeRecord& change, DocObserver* sender) {
     ViewUpdate update;
     update.hint = hint;
     update.change = &change;
     Notify(update, sender);
 }
 
-void CTextDoc::UpdateAllViews(int hint, std::string_view path, DocObserver* sender) {
+void CTextDoc::UpdateAllViews(UpdateHint hint, std::string_view path, DocObserver* sender) {
     ViewUpdate update;
     update.hint = hint;
     update.path = path;

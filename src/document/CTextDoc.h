@@ -43,7 +43,7 @@ public:
     CTextDoc& operator=(const CTextDoc&) = delete;
 
     // The buffer object is replaced when a file is read again, so that a failed reload keeps the
-    // text: do not keep the reference across a reload (hint 4).
+    // text: do not keep the reference across a reload (kHintReloaded).
     LineBuffer& Buffer() { return *m_buffer; }
     const LineBuffer& Buffer() const { return *m_buffer; }
     UndoManager& GetUndoManager() { return m_undo; }
@@ -56,7 +56,7 @@ public:
     // ---- The edits actions make -------------------------------------------------------------
     // Inserts at the clamped position, re-colours from the first changed line, marks the
     // document modified and reports the change to the views (with the running action's hint,
-    // or at once with hint 2 when no action runs). Answers the position after the text; the
+    // or at once with kHintTextChanged when no action runs). Answers the position after the text; the
     // clamped position itself when nothing was inserted (empty text, read-only, out of memory).
     TEXTPOS InsertText(TEXTPOS pos, const char* text, size_t length);
     TEXTPOS InsertText(TEXTPOS pos, std::string_view text) {
@@ -79,20 +79,21 @@ public:
     void RemoveObserver(DocObserver* observer);
     // Whether the observer is registered (an action checks that its view still exists).
     bool HasObserver(const DocObserver* observer) const;
-    // Tells every observer but `sender`. Hint 9 first marks every line for re-colouring; hint 1
-    // first gives a document without a language the one its file name calls for and marks
-    // every line (OnPreferencesChanged also sets the undo capacity).
-    void UpdateAllViews(int hint, DocObserver* sender = nullptr);
-    void UpdateAllViews(int hint, const ChangeRecord& change, DocObserver* sender = nullptr);
-    void UpdateAllViews(int hint, std::string_view path, DocObserver* sender = nullptr);
-    // Preferences changed: the undo capacity becomes `undoMax` (the UndoMax setting), then hint 1.
+    // Tells every observer but `sender`. kHintRecolourAll first marks every line for
+    // re-colouring; kHintPreferences first gives a document without a language the one its file
+    // name calls for and marks every line (OnPreferencesChanged also sets the undo capacity).
+    void UpdateAllViews(UpdateHint hint, DocObserver* sender = nullptr);
+    void UpdateAllViews(UpdateHint hint, const ChangeRecord& change, DocObserver* sender = nullptr);
+    void UpdateAllViews(UpdateHint hint, std::string_view path, DocObserver* sender = nullptr);
+    // Preferences changed: the undo capacity becomes `undoMax` (the UndoMax setting), then
+    // kHintPreferences.
     void OnPreferencesChanged(int undoMax);
-    // Every line must be re-coloured (hint 9).
+    // Every line must be re-coloured (kHintRecolourAll).
     void RecolourAll() { UpdateAllViews(kHintRecolourAll); }
 
     // ---- State ------------------------------------------------------------------------------
     bool IsModified() const { return m_modified; }
-    // A change of the mark is document-level state: the views get hint 10. Becoming modified
+    // A change of the mark is document-level state: the views get kHintDocState. Becoming modified
     // appends " *" to the title and starts the modified-since time (if not running); becoming
     // clean removes them.
     void SetModified(bool modified);
@@ -119,9 +120,10 @@ public:
 
     // ---- File state -------------------------------------------------------------------------
     void SetEnvironment(const DocumentEnvironment& environment) { m_environment = environment; }
-    // 0 "UNIX", 1 "DOS", 2 "Mac", 3 "Binary": how the lines are ended when the file is written.
-    int FileType() const { return m_fileType; }
-    void SetFileType(int type) { m_fileType = type; }
+    // kLineEndUnix "UNIX", kLineEndDos "DOS", kLineEndMac "Mac", kLineEndBinary "Binary" (each
+    // line its own): how the lines are ended when the file is written.
+    LineEndKind FileType() const { return m_fileType; }
+    void SetFileType(LineEndKind type) { m_fileType = type; }
     int TabSize() const { return m_tabSize; }
     void SetTabSize(int tabSize) { m_tabSize = tabSize; }
     // Non-empty: every save writes the encrypted form.
@@ -182,7 +184,7 @@ private:
     // The undo manager brackets each Do and Undo, so that the edits it makes are reported as
     // one change record with the action's hint.
     void BeginChange();
-    void EndChange(int hint, CTextView* targetView);
+    void EndChange(UpdateHint hint, CTextView* targetView);
     void NoteChange(TEXTPOS start, TEXTPOS end, bool multiLine);
     void RecolourAfterEdit(int line, bool force);
     void Notify(const ViewUpdate& update, DocObserver* sender);
@@ -216,7 +218,7 @@ private:
     std::string m_title;
     const CLanguage* m_language = nullptr;
     DocumentEnvironment m_environment;
-    int m_fileType = kLineEndUnix;
+    LineEndKind m_fileType = kLineEndUnix;
     int m_tabSize = 0;
     std::string m_passphrase;
     int64_t m_createdTime = 0;

@@ -163,7 +163,7 @@ bool ReadEncrypted(int fd, const std::string& path, std::string& bytes, LineBuff
     const int type = SplitIntoLines(buffer, bytes.data(), bytes.size());
     if (type < 0)
         return OutOfMemory(result, path);
-    result.fileType = type;
+    result.fileType = static_cast<LineEndKind>(type);
     result.status = DocumentReadResult::Ok;
     return true;
 }

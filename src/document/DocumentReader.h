@@ -3,6 +3,8 @@
 // passphrase the caller asks for. Every failure comes back as a status with a message.
 #pragma once
 
+#include "document/LineEnd.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,7 +34,7 @@ struct DocumentReadResult {
     Status status = Unreadable;
     // For the user, when the status is not Ok.
     std::string message;
-    int fileType = 1;
+    LineEndKind fileType = kLineEndDos;
     int64_t modTimeNs = 0; // 0 when unknown
     uint64_t bytes = 0;    // bytes read from the file
     // The file began with the encrypted signature...

@@ -98,16 +98,12 @@ uint32_t HtmlColour(uint32_t colourRef) {
 bool WriteHtmlExport(CTextDoc& doc, const std::string& path, const std::string& title,
                      const ColourTable& colours, TEXTPOS start, TEXTPOS end, std::string* error) {
     const LineBuffer& buffer = doc.Buffer();
-    const int lastLine = buffer.LineCount() - 1;
+    // An end line of -1 is the last line, the column kept; a start before the document is its start.
     if (end.line < 0)
-        end.line = lastLine;
-    if (end.col < 0)
-        end.col = INT32_MAX; // the end of the line
-    if (end < start)
-        std::swap(start, end);
-    start.line = std::max(start.line, 0);
-    start.col = std::max(start.col, 0);
-    end.line = std::min(end.line, lastLine);
+        end.line = buffer.LineCount() - 1;
+    const TEXTRANGE range = buffer.ResolveRange({std::max(start.line, 0), std::max(start.col, 0)}, end);
+    start = range.start;
+    end = range.end;
 
     errno = 0;
     FILE* file = std::fopen(path.c_str(), "w");
@@ -141,7 +137,8 @@ bool WriteHtmlExport(CTextDoc& doc, const std::string& path, const std::string& 
     page.Append("   </style>\n</head>\n<body>\n<pre>\n");
 
     ColourRunList runs;
-    for (int line = start.line; line <= end.line; ++line) {
+    // An empty document has no line to write.
+    for (int line = start.line; line <= end.line && line < buffer.LineCount(); ++line) {
         doc.Colouring().ColourLine(line, &runs);
         std::string_view text = buffer.LineText(line);
         const size_t from =

@@ -124,10 +124,10 @@ int LineBuffer::LineLength(int line) const {
     return static_cast<int>(m_lines[line].length);
 }
 
-int LineBuffer::LineEndKind(int line) const {
+LineEndKind LineBuffer::LineEndKind(int line) const {
     if (line < 0 || static_cast<size_t>(line) >= m_count)
         return kLineEndNone;
-    return static_cast<int>(m_lines[line].kind);
+    return static_cast<enum LineEndKind>(m_lines[line].kind);
 }
 
 char LineBuffer::GetChar(int line, int col) const {
@@ -248,17 +248,20 @@ TEXTPOS LineBuffer::OffsetPosition(TEXTPOS start, int64_t count, int kind) const
 
 // ---- Ranges -----------------------------------------------------------------------------------
 
-void LineBuffer::ResolveRange(TEXTPOS& start, TEXTPOS& end) const {
+TEXTRANGE LineBuffer::ResolveRange(TEXTPOS start, TEXTPOS end) const {
     ClampPosition(start);
     ClampPosition(end);
     if (end < start)
         std::swap(start, end);
+    return {start, end};
 }
 
 template <class Sink> void LineBuffer::ForEachPiece(TEXTPOS start, TEXTPOS end, int kind, Sink&& sink) const {
     if (m_count == 0)
         return;
-    ResolveRange(start, end);
+    const TEXTRANGE range = ResolveRange(start, end);
+    start = range.start;
+    end = range.end;
     for (int line = start.line;; ++line) {
         const TextLine& record = m_lines[line];
         const size_t from = line == start.line ? static_cast<size_t>(start.col) : 0;
@@ -557,7 +560,9 @@ TEXTPOS LineBuffer::InsertLines(TEXTPOS pos, const char* text, size_t length, si
 bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
     if (m_count == 0)
         return true;
-    ResolveRange(start, end);
+    const TEXTRANGE range = ResolveRange(start, end);
+    start = range.start;
+    end = range.end;
     if (start == end)
         return true;
     TextLine& first = m_lines[start.line];
@@ -611,7 +616,7 @@ int LineBuffer::AppendLine(const char* text, size_t length, int kind) {
     return static_cast<int>(m_count++);
 }
 
-void LineBuffer::SetLineEndKind(int line, int kind) {
+void LineBuffer::SetLineEndKind(int line, enum LineEndKind kind) {
     if (line >= 0 && static_cast<size_t>(line) < m_count)
         m_lines[line].kind = StoredKind(kind);
     KORV_ASSERT(line < 0 || static_cast<size_t>(line) >= m_count || IsLineKind(m_lines[line].kind));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/LexStateTable.h"
+#include "document/LineEnd.h"
 #include "document/TextLine.h"
 #include "document/TextPos.h"
 #include "syntax/LexState.h"
@@ -30,7 +31,7 @@ public:
     std::string_view LineText(int line) const;
     int LineLength(int line) const;
     // kLineEndNone for a line that does not exist.
-    int LineEndKind(int line) const;
+    korv::LineEndKind LineEndKind(int line) const;
     // The byte at the column, or '\n' at or past the end of the line.
     char GetChar(int line, int col) const;
     // The length in bytes of the longest line seen since the last Clear; deletions never
@@ -60,9 +61,13 @@ public:
     TEXTPOS OffsetPosition(TEXTPOS start, int64_t count, int kind) const;
 
     // ---- Ranges -----------------------------------------------------------------------------
-    // Ranges are normalised and clamped first: an end of (-1, ...) means the last position and
-    // an end column of -1 the end of that line. Crossed line ends are counted or written as
-    // the terminator of `kind`, or as each line's own terminator when `kind` has none (3, 4).
+    // The range an operation on [start, end) works on: a line of -1 (or past the last line)
+    // means the last position, a column of -1 (or past its line's end) the end of that line;
+    // both ends are clamped so, then put in order. An empty buffer yields (0, 0) to (0, 0).
+    TEXTRANGE ResolveRange(TEXTPOS start, TEXTPOS end) const;
+    // The operations below resolve their range first (ResolveRange). Crossed line ends are counted or written
+    // as the terminator of `kind`, or as each line's own terminator when `kind` has none
+    // (kLineEndBinary, kLineEndNone).
     int64_t RangeLength(TEXTPOS start, TEXTPOS end, int kind) const;
     // Copies at most capacity - 1 bytes and a terminating zero byte into `dest`; answers the
     // number of bytes copied (without the zero). RangeLength + 1 is the capacity that fits all.
@@ -83,13 +88,14 @@ public:
     // Deletes the range; the start line is joined with the rest of the end line and takes the
     // end line's terminator. Answers false only when memory ran out (nothing changed then).
     bool DeleteRange(TEXTPOS start, TEXTPOS end);
-    // Adds a line at the end (the file reader's way in); a kind other than 0, 1, 2 is stored as
-    // kLineEndNone. Answers the new line's index, or -1 when it cannot be held (out of memory,
-    // over 2 GiB in one line, too many lines): the line is not added.
+    // Adds a line at the end (the file reader's way in); a kind other than kLineEndUnix,
+    // kLineEndDos and kLineEndMac is stored as kLineEndNone. Answers the new line's index, or -1 when it
+    // cannot be held (out of memory, over 2 GiB in one line, too many lines): the line is not added.
     int AppendLine(const char* text, size_t length, int kind);
     int AppendLine(std::string_view text, int kind) { return AppendLine(text.data(), text.size(), kind); }
-    // Sets the terminator of one line (the reader's last line, a change of file type).
-    void SetLineEndKind(int line, int kind);
+    // Sets the terminator of one line (the reader's last line, a change of file type); a kind
+    // other than kLineEndUnix, kLineEndDos and kLineEndMac is stored as kLineEndNone.
+    void SetLineEndKind(int line, korv::LineEndKind kind);
     // Destroys every line; LongestLine goes back to 0.
     void Clear();
 
@@ -122,7 +128,6 @@ private:
     bool ReplaceInLine(TextLine& line, size_t from, size_t to, const char* text, size_t length);
     char* ArenaCopy(const char* text, size_t length);
     void FreeText(TextLine& line);
-    void ResolveRange(TEXTPOS& start, TEXTPOS& end) const;
     int CrossingLength(int line, int kind) const;
     template <class Sink> void ForEachPiece(TEXTPOS start, TEXTPOS end, int kind, Sink&& sink) const;
     TEXTPOS InsertLines(TEXTPOS pos, const char* text, size_t length, size_t lineEnds);

@@ -1,6 +1,7 @@
-// Line-end kinds. The same numbers name a document's file type, where 3 means mixed ("Binary").
-// As an argument to the copying and counting operations, a kind whose terminator is empty
-// (3, 4, or anything unknown) means "each line's own terminator".
+// Line-end kinds. The same numbers name a document's file type, where kLineEndBinary means mixed
+// ("Binary"); the numbers are stored in files and settings. As an argument to the copying and
+// counting operations, a kind whose terminator is empty (kLineEndBinary, kLineEndNone, or anything
+// unknown) means "each line's own terminator".
 #pragma once
 
 #include <string_view>

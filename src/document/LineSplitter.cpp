@@ -12,7 +12,7 @@ LineSplitter::LineSplitter(LineBuffer& buffer) : m_buffer(buffer) {
     m_buffer.Clear();
 }
 
-void LineSplitter::NoteKind(int kind) {
+void LineSplitter::NoteKind(LineEndKind kind) {
     if (m_fileType == kLineEndNone)
         m_fileType = kind;
     else if (m_fileType != kind)
@@ -20,7 +20,7 @@ void LineSplitter::NoteKind(int kind) {
 }
 
 // A line is the carried-over start (from earlier pieces) followed by `data`.
-bool LineSplitter::Emit(const char* data, size_t size, int kind) {
+bool LineSplitter::Emit(const char* data, size_t size, LineEndKind kind) {
     int added;
     if (m_carry.empty()) {
         added = m_buffer.AppendLine(data, size, kind);

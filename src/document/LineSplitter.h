@@ -3,6 +3,8 @@
 // seen. The bytes may come in pieces of any size; a line or a "\r\n" pair may straddle two.
 #pragma once
 
+#include "document/LineEnd.h"
+
 #include <cstddef>
 #include <string>
 
@@ -21,12 +23,13 @@ public:
     // Appends the open line, or the empty last line after a final line end. False as for Feed.
     bool Finish();
 
-    // The type so far: 4 while no line end has been seen (Finish turns that into "UNIX").
-    int FileType() const { return m_fileType; }
+    // The type so far: kLineEndNone while no line end has been seen (Finish turns that into
+    // kLineEndUnix).
+    LineEndKind FileType() const { return m_fileType; }
 
 private:
-    bool Emit(const char* data, size_t size, int kind);
-    void NoteKind(int kind);
+    bool Emit(const char* data, size_t size, LineEndKind kind);
+    void NoteKind(LineEndKind kind);
 
     LineBuffer& m_buffer;
     // The start of a line whose end has not arrived yet.
@@ -37,7 +40,7 @@ private:
     // The last byte seen was a line end.
     bool m_lastWasEnd = false;
     bool m_failed = false;
-    int m_fileType = 4;
+    LineEndKind m_fileType = kLineEndNone;
 };
 
 // Splits a whole text at once (decrypted text, tests, fuzzing). Answers the file type, or -1

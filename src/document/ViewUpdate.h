@@ -12,6 +12,7 @@ class CTextDoc;
 class CTextView;
 
 enum UpdateHint : int {
+    kHintRepaint = 0,      // nothing in particular: every view paints its window again
     kHintPreferences = 1,  // preferences changed
     kHintTextChanged = 2,  // an action changed the text (change record)
     kHintUndoRestored = 3, // an undo restored text (change record)
@@ -34,9 +35,9 @@ struct ChangeRecord {
 };
 
 struct ViewUpdate {
-    int hint = 0;
-    const ChangeRecord* change = nullptr; // hints 2 and 3
-    std::string_view path;                // hint 5
+    UpdateHint hint = kHintRepaint;
+    const ChangeRecord* change = nullptr; // kHintTextChanged and kHintUndoRestored
+    std::string_view path;                // kHintSaved
 };
 
 // Implemented by each view (and by tests); registered with the document.

@@ -8,7 +8,7 @@
 namespace korv {
 
 std::string FileNamePart(const std::string& path) {
-    size_t cut = path.find_last_of("/\\:");
+    size_t cut = path.find_last_of('/');
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 

@@ -1,12 +1,13 @@
-// Path helpers. "/" separates folders here; the Windows separators "\" and ":" are still
-// recognised where a file name is taken from a path, since names may come from old settings.
+// Path helpers. "/" is the only separator here: "\" and ":" are ordinary characters of a name
+// (a file named "a:b.c" is titled "a:b.c").
 #pragma once
 
 #include <string>
 
 namespace korv {
 
-// The part after the last "/", "\" or ":".
+// The file name: the part after the last "/" (the whole path when it has none). The one splitter
+// for titles, autosave and backup names, extensions and the rest.
 std::string FileNamePart(const std::string& path);
 // Everything before the last "/" (no trailing separator; "/" for a file in the root, "" for none).
 std::string FolderPart(const std::string& path);

@@ -7,11 +7,8 @@
 #include "syntax/MatchRule.h"
 #include "syntax/RegexPattern.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <algorithm>
-#include <array>
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,41 +17,11 @@ namespace korv {
 
 namespace {
 
-// The bytes a regular expression's match can begin with, as PCRE2 works them out (all of them
-// when it cannot tell): the walk tries the pattern only where one stands.
-std::array<bool, 256> FirstBytes(const std::string& text, bool ignoreCase) {
-    std::array<bool, 256> first;
-    first.fill(true);
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                      PCRE2_MULTILINE | (ignoreCase ? PCRE2_CASELESS : 0u), &error, &offset, nullptr);
-    if (!code)
-        return first;
-    uint32_t type = 0;
-    const uint8_t* bitmap = nullptr;
-    pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &type);
-    if (type == 1) {
-        uint32_t unit = 0;
-        pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODEUNIT, &unit);
-        first.fill(false);
-        first[unit & 0xFF] = true;
-        if (ignoreCase && ((unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z')))
-            first[(unit ^ 0x20) & 0xFF] = true;
-    } else if (type == 0 && pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap) == 0 && bitmap) {
-        for (int c = 0; c < 256; ++c)
-            first[c] = (bitmap[c / 8] >> (c % 8)) & 1;
-    }
-    pcre2_code_free(code);
-    return first;
-}
-
 // One pattern of a rule as the walk tries it at each position.
 struct MatePattern {
     std::string text;                  // plain: compared as it is
     std::optional<RegexPattern> regex; // anchored at the position
-    std::array<bool, 256> first{};     // regular expressions: the bytes a match begins with
+    std::bitset<256> first;            // regular expressions: the bytes a match begins with
     bool Usable() const { return regex ? regex->IsCompiled() : !text.empty(); }
     // The length of the match at the start of `rest`, or -1.
     long MatchAt(std::string_view rest) const {
@@ -107,7 +74,7 @@ MatePattern MakePattern(const RegexPattern& pattern, bool regex, bool ignoreCase
     made.text = pattern.Text();
     if (regex && !made.text.empty()) {
         made.regex.emplace("^" + made.text, RegexMultiLine | (ignoreCase ? RegexCaseless : 0u));
-        made.first = FirstBytes(made.text, ignoreCase);
+        made.first = made.regex->Compiled().FirstBytes();
     }
     return made;
 }

@@ -53,13 +53,8 @@ ReplaceAllResult ReplaceAll(CTextDoc& doc, std::string_view pattern, std::string
         settings.replaceCount = 0;
         return result;
     }
-    TEXTPOS start = range.start, end = range.end;
-    if (end.line < 0)
-        end = buffer.LastPosition();
-    buffer.ClampPosition(start);
-    buffer.ClampPosition(end);
-    if (end < start)
-        std::swap(start, end);
+    range = buffer.ResolveRange(range.start, range.end);
+    const TEXTPOS start = range.start, end = range.end;
 
     SearchScanner scanner(buffer, compiled, start, end);
     auto edits = std::make_unique<ReplaceEdits>();

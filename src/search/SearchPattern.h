@@ -3,8 +3,9 @@
 // to know about it. Compiled once per search; a pattern that does not compile finds nothing.
 #pragma once
 
+#include "platform/Regex.h"
+
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,29 +29,27 @@ public:
     // "\n" stands for any line end).
     const std::string& Needle() const { return m_needle; }
     // The compiler's message for a regular expression that did not compile.
-    const std::string& CompileError() const { return m_compileError; }
+    const std::string& CompileError() const { return m_compiled.Error(); }
 
     // ---- For the regular-expression scanner ------------------------------------------------
-    // The compiled code (a pcre2_code*): instrumented so that a search can be stopped when it
-    // runs out of time, whenever that could be done without changing what the pattern means.
-    void* Code() const;
+    // The compiled pattern: it watches a RegexClock (whenever that could be done without
+    // changing what the pattern means) and serves hard partial matching.
+    const Regex& Compiled() const { return m_compiled; }
     // Bytes before a start position that a match attempt may look at (lookbehind, \b).
     size_t Lookbehind() const { return m_lookbehind; }
     // The pattern refers to the start of the match attempt (\G), so it must see the whole
     // range in one piece to mean what it says.
     bool NeedsWholeSubject() const { return m_wholeSubject; }
-    // The most capture pairs a match reports: room for 100 offsets.
-    static constexpr unsigned kMaxPairs = 33;
+    // The most groups a match reports (group 0 included).
+    static constexpr unsigned kMaxPairs = RegexGroups::kMaxGroups;
 
 private:
-    struct Compiled;
     std::string m_text;
     std::string m_needle;
     bool m_regex = false;
     bool m_ignoreCase = false;
     bool m_wholeWord = false;
-    std::unique_ptr<Compiled> m_compiled;
-    std::string m_compileError;
+    Regex m_compiled;
     size_t m_lookbehind = 0;
     bool m_wholeSubject = false;
 };

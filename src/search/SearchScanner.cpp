@@ -2,10 +2,6 @@
 
 #include "document/LineBuffer.h"
 #include "search/SearchPattern.h"
-#include "syntax/RegexPattern.h"
-
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,69 +15,6 @@ namespace {
 size_t g_firstWindow = 16 * 1024;
 size_t g_mostWindow = 4 * 1024 * 1024;
 double g_timeBudget = SearchScanner::kDefaultTimeBudget;
-
-struct CalloutState {
-    std::chrono::steady_clock::time_point deadline;
-    unsigned count = 0;
-    bool expired = false;
-};
-
-// Called at the start of every match attempt; the clock is read every so often only.
-int CheckClock(pcre2_callout_block*, void* data) {
-    auto* state = static_cast<CalloutState*>(data);
-    if ((++state->count & 63) != 0)
-        return 0;
-    if (std::chrono::steady_clock::now() >= state->deadline) {
-        state->expired = true;
-        return PCRE2_ERROR_CALLOUT;
-    }
-    return 0;
-}
-
-// The match context, match data and JIT stack, made once per thread and reused.
-class MatchMachine {
-public:
-    MatchMachine()
-        : m_context(pcre2_match_context_create(nullptr)),
-          m_data(pcre2_match_data_create(SearchPattern::kMaxPairs, nullptr)),
-          m_stack(pcre2_jit_stack_create(32 * 1024, 16 * 1024 * 1024, nullptr)) {
-        pcre2_set_match_limit(m_context, RegexPattern::kMatchLimit);
-        pcre2_set_depth_limit(m_context, RegexPattern::kDepthLimit);
-        pcre2_set_heap_limit(m_context, 64 * 1024); // KiB
-        if (m_stack)
-            pcre2_jit_stack_assign(m_context, nullptr, m_stack);
-    }
-    ~MatchMachine() {
-        pcre2_jit_stack_free(m_stack);
-        pcre2_match_data_free(m_data);
-        pcre2_match_context_free(m_context);
-    }
-    MatchMachine(const MatchMachine&) = delete;
-    MatchMachine& operator=(const MatchMachine&) = delete;
-
-    int Match(pcre2_code* code, const char* subject, size_t length, size_t offset, uint32_t options,
-              CalloutState* state) {
-        pcre2_set_callout(m_context, CheckClock, state);
-        int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), length, offset, options, m_data,
-                             m_context);
-        // The JIT's stack has a ceiling of its own; the interpreter has the heap limit instead.
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-            rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), length, offset,
-                             options | PCRE2_NO_JIT, m_data, m_context);
-        return rc;
-    }
-    const PCRE2_SIZE* Vector() const { return pcre2_get_ovector_pointer(m_data); }
-
-private:
-    pcre2_match_context* m_context;
-    pcre2_match_data* m_data;
-    pcre2_jit_stack* m_stack;
-};
-
-MatchMachine& Machine() {
-    thread_local MatchMachine machine;
-    return machine;
-}
 
 bool IsBreakByte(unsigned char c) {
     if (c == '\n' || c == ' ' || c == '\t')
@@ -153,15 +86,10 @@ void SearchScanner::SetWindowSizes(size_t first, size_t most) {
 SearchScanner::SearchScanner(const LineBuffer& buffer, const SearchPattern& pattern, TEXTPOS start,
                              TEXTPOS end, double timeBudgetSeconds)
     : m_buffer(buffer), m_pattern(pattern) {
-    if (end.line < 0)
-        end = buffer.LastPosition();
-    buffer.ClampPosition(start);
-    buffer.ClampPosition(end);
-    if (end < start)
-        std::swap(start, end);
-    m_start = start;
-    m_end = end;
-    m_endIsDocumentEnd = end == buffer.LastPosition();
+    const TEXTRANGE range = buffer.ResolveRange(start, end);
+    m_start = range.start;
+    m_end = range.end;
+    m_endIsDocumentEnd = m_end == buffer.LastPosition();
     m_deadline = std::chrono::steady_clock::now() +
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                      std::chrono::duration<double>(timeBudgetSeconds < 0 ? g_timeBudget : timeBudgetSeconds));
@@ -321,15 +249,15 @@ bool SearchScanner::PlainBackward(SearchHit* hit) {
 // ---- Regular expressions ------------------------------------------------------------------------
 
 bool SearchScanner::RegexForward(const SearchStart& start, SearchHit* hit) {
-    auto* code = static_cast<pcre2_code*>(m_pattern.Code());
+    const Regex& regex = m_pattern.Compiled();
     const TEXTPOS subjectStart = std::clamp(start.subjectStart, m_start, m_end);
     TEXTPOS from = std::clamp(start.from, subjectStart, m_end);
     const int64_t lookbehind = static_cast<int64_t>(std::max<size_t>(m_pattern.Lookbehind(), 1));
     size_t target = m_pattern.NeedsWholeSubject() ? RangeBytes(subjectStart) + 16 : g_firstWindow;
     bool refill = false;
-    CalloutState clock;
+    RegexClock clock;
     clock.deadline = m_deadline;
-    MatchMachine& machine = Machine();
+    RegexGroups groups;
     while (true) {
         if (from >= start.startLimit || TimeUp())
             return false;
@@ -348,46 +276,45 @@ bool SearchScanner::RegexForward(const SearchStart& start, SearchHit* hit) {
         const size_t offset = m_window.OffsetOf(from) - keepOffset;
         const bool last = m_window.AtLimit();
         const bool atLineStart = keep == subjectStart ? start.subjectAtLineStart : keep.col == 0;
-        uint32_t options = atLineStart ? 0 : PCRE2_NOTBOL;
+        unsigned flags = atLineStart ? 0u : RegexNotBol;
         if (!last)
-            options |= PCRE2_PARTIAL_HARD;
+            flags |= RegexPartial;
         else if (!m_endIsDocumentEnd)
-            options |= PCRE2_NOTEOL;
-        const int rc = machine.Match(code, subject, length, offset, options, &clock);
-        const PCRE2_SIZE* vector = machine.Vector();
-        if (rc >= 0) {
-            const TEXTPOS matchStart = m_window.PositionAt(keepOffset + vector[0]);
+            flags |= RegexNotEol;
+        const RegexResult result =
+            regex.Match(std::string_view(subject, length), offset, flags, &groups, &clock);
+        const RegexSpan& whole = groups.Whole();
+        if (result == RegexResult::Match) {
+            const TEXTPOS matchStart = m_window.PositionAt(keepOffset + whole.start);
             if (matchStart >= start.startLimit)
                 return false;
             if (hit) {
-                const size_t matchEnd = std::max(vector[1], vector[0]);
-                hit->range = {matchStart, m_window.PositionAt(keepOffset + matchEnd)};
+                hit->range = {matchStart, m_window.PositionAt(keepOffset + whole.end)};
                 hit->groups.clear();
-                const int pairs = rc == 0 ? static_cast<int>(SearchPattern::kMaxPairs) : rc;
-                for (int i = 0; i < pairs; ++i) {
-                    const PCRE2_SIZE a = vector[2 * i], b = vector[2 * i + 1];
-                    if (a == PCRE2_UNSET || b == PCRE2_UNSET || b < a)
-                        hit->groups.emplace_back();
+                for (unsigned i = 0; i < groups.count; ++i) {
+                    const RegexSpan& span = groups.spans[i];
+                    if (span.IsSet())
+                        hit->groups.emplace_back(subject + span.start, span.Length());
                     else
-                        hit->groups.emplace_back(subject + a, b - a);
+                        hit->groups.emplace_back();
                 }
             }
             return true;
         }
-        if (rc == PCRE2_ERROR_PARTIAL) {
+        if (result == RegexResult::Partial) {
             // A match may start here and run on past the window: copy again from here, with
             // room for at least twice what this window held of it.
-            const TEXTPOS partial = m_window.PositionAt(keepOffset + vector[0]);
+            const TEXTPOS partial = m_window.PositionAt(keepOffset + whole.start);
             if (partial >= start.startLimit)
                 return false;
             const size_t held =
-                length - std::min<size_t>(vector[0], length) + static_cast<size_t>(lookbehind);
+                length - std::min<size_t>(whole.start, length) + static_cast<size_t>(lookbehind);
             target = std::max(target, 2 * held + 4096);
             from = std::max(partial, from);
             refill = true;
             continue;
         }
-        if (rc == PCRE2_ERROR_NOMATCH) {
+        if (result == RegexResult::NoMatch) {
             if (last)
                 return false;
             from = m_window.End();

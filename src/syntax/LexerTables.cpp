@@ -1,5 +1,4 @@
 #include "syntax/LexerTables.h"
-#include "syntax/RegexLimits.h"
 
 #include "syntax/CLanguage.h"
 #include "syntax/TextCase.h"
@@ -24,43 +23,9 @@ void MarkFirst(std::array<uint32_t, 256>& classes, const std::string& text, uint
                 classes[c] |= bit;
 }
 
-// The bytes a number pattern can begin with. A one-byte subject matched with hard partial
-// matching fails outright only when no match can start with that byte, whatever follows; an
-// empty match, an error or a limit keeps the byte in, so the filter never hides a number.
+// The bytes a number pattern can begin with (none when it does not compile: it never matches).
 std::bitset<256> NumberStarts(const RegexPattern& pattern) {
-    std::bitset<256> starts;
-    if (!pattern.IsCompiled())
-        return starts; // a pattern that does not compile never matches
-    uint32_t flags = 0;
-    if (pattern.Options() & RegexCaseless)
-        flags |= PCRE2_CASELESS;
-    if (pattern.Options() & RegexMultiLine)
-        flags |= PCRE2_MULTILINE;
-    if (pattern.Options() & RegexAnchored)
-        flags |= PCRE2_ANCHORED;
-    int errorCode = 0;
-    PCRE2_SIZE errorOffset = 0;
-    const std::string& text = pattern.Text();
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), flags,
-                                     &errorCode, &errorOffset, nullptr);
-    pcre2_match_data* data = code ? pcre2_match_data_create_from_pattern(code, nullptr) : nullptr;
-    pcre2_match_context* context = pcre2_match_context_create(nullptr);
-    if (!code || !data || !context) {
-        starts.set();
-    } else {
-        pcre2_set_match_limit(context, RegexPattern::kMatchLimit);
-        pcre2_set_depth_limit(context, RegexPattern::kDepthLimit);
-        for (int c = 0; c < 256; ++c) {
-            unsigned char subject = static_cast<unsigned char>(c);
-            int rc = pcre2_match(code, &subject, 1, 0, PCRE2_ANCHORED | PCRE2_PARTIAL_HARD, data, context);
-            if (rc != PCRE2_ERROR_NOMATCH)
-                starts.set(static_cast<size_t>(c));
-        }
-    }
-    pcre2_match_context_free(context);
-    pcre2_match_data_free(data);
-    pcre2_code_free(code);
-    return starts;
+    return pattern.Compiled().FirstBytes();
 }
 
 // Whether a pattern keeps its meaning as one alternative of a larger pattern: no references to
@@ -91,39 +56,15 @@ bool JoinsSafely(const std::string& text) {
 }
 
 uint32_t CaptureCount(const RegexPattern& pattern, bool& known) {
-    known = false;
-    if (!pattern.IsCompiled())
-        return 0;
-    int errorCode = 0;
-    PCRE2_SIZE errorOffset = 0;
-    const std::string& text = pattern.Text();
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, &errorCode,
-                                     &errorOffset, nullptr);
-    uint32_t count = 0;
-    if (code && pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count) == 0)
-        known = true;
-    pcre2_code_free(code);
-    return count;
-}
-
-uint32_t PcreFlags(unsigned options) {
-    uint32_t flags = 0;
-    if (options & RegexCaseless)
-        flags |= PCRE2_CASELESS;
-    if (options & RegexMultiLine)
-        flags |= PCRE2_MULTILINE;
-    if (options & RegexAnchored)
-        flags |= PCRE2_ANCHORED;
-    return flags;
+    known = pattern.IsCompiled();
+    return pattern.Compiled().CaptureCount();
 }
 
 } // namespace
 
 // The number patterns joined into one alternation, compiled (and JIT-compiled) once.
 struct LexerTables::NumberMatcher {
-    pcre2_code* code = nullptr;
-    bool jit = false;
-    ~NumberMatcher() { pcre2_code_free(code); }
+    Regex regex;
 
     // The patterns as one alternation, or none when they do not join safely.
     static std::unique_ptr<NumberMatcher> Join(const std::vector<RegexPattern>& patterns) {
@@ -147,41 +88,25 @@ struct LexerTables::NumberMatcher {
         }
         if (alternatives < 2)
             return nullptr;
-        int errorCode = 0;
-        PCRE2_SIZE errorOffset = 0;
         auto made = std::make_unique<NumberMatcher>();
-        made->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(joined.data()), joined.size(),
-                                   PcreFlags(options), &errorCode, &errorOffset, nullptr);
-        uint32_t count = 0;
-        if (!made->code || pcre2_pattern_info(made->code, PCRE2_INFO_CAPTURECOUNT, &count) != 0 ||
-            count != captures)
+        made->regex = Regex(joined, options);
+        if (!made->regex.IsCompiled() || made->regex.CaptureCount() != captures)
             return nullptr;
-        made->jit = pcre2_jit_compile(made->code, PCRE2_JIT_COMPLETE) == 0;
         return made;
     }
 
     // The match's length; 0 for an empty match; -1 for no match; -2 when the match stopped on a
     // limit or an error (the answer is then not known).
     long Match(std::string_view text) const {
-        // One pair is enough: only the whole match is read.
-        struct Data {
-            pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
-            ~Data() { pcre2_match_data_free(data); }
-        };
-        thread_local Data holder;
-        pcre2_match_data* data = holder.data;
-        if (!data)
-            return -2;
-        static const char kNothing[] = "";
-        const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data() ? text.data() : kNothing);
-        int rc = jit ? pcre2_jit_match(code, subject, text.size(), 0, 0, data, LimitedMatchContext())
-                     : pcre2_match(code, subject, text.size(), 0, 0, data, LimitedMatchContext());
-        if (rc == PCRE2_ERROR_NOMATCH)
+        RegexSpan whole;
+        switch (regex.MatchWhole(text, 0, 0, whole)) {
+        case RegexResult::Match:
+            return static_cast<long>(whole.Length());
+        case RegexResult::NoMatch:
             return -1;
-        if (rc < 0)
+        default:
             return -2;
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        return ovector[1] > ovector[0] ? static_cast<long>(ovector[1] - ovector[0]) : 0;
+        }
     }
 };
 

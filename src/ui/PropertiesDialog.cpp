@@ -92,7 +92,7 @@ void PropertiesDialog::Apply() {
     }
     int type = m_fileTypes->currentIndex();
     if (type >= 0 && type != m_doc.FileType()) {
-        m_doc.SetFileType(type);
+        m_doc.SetFileType(static_cast<LineEndKind>(type));
         m_doc.SetModified(true);
     }
 }

@@ -9,9 +9,6 @@ namespace korv {
 
 namespace {
 
-// A hint no view treats specially: every view paints its window again, margins included.
-constexpr int kHintRepaint = 0;
-
 bool GotoBookmark(CTextView& view, int step) {
     CTextDoc& doc = view.Document();
     const LineBuffer& buffer = doc.Buffer();

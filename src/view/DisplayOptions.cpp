@@ -6,27 +6,36 @@ namespace korv {
 
 namespace {
 
-uint8_t Mark(int value, uint8_t fallback) {
-    return value >= 1 && value <= 255 ? static_cast<uint8_t>(value) : fallback;
+const PreferenceValues& Defaults() {
+    static const PreferenceValues defaults;
+    return defaults;
+}
+
+// A mark outside 1..255 takes the default's.
+uint8_t Mark(int value, int PreferenceValues::*field) {
+    if (value < 1 || value > 255)
+        value = Defaults().*field;
+    return static_cast<uint8_t>(value);
 }
 
 } // namespace
 
+DisplayOptions::DisplayOptions() : DisplayOptions(Defaults()) {}
+
+DisplayOptions::DisplayOptions(const PreferenceValues& values)
+    : tabChar(Mark(values.tabChar, &PreferenceValues::tabChar)),
+      spaceChar(Mark(values.spaceChar, &PreferenceValues::spaceChar)),
+      returnChar(Mark(values.returnChar, &PreferenceValues::returnChar)),
+      lfChar(Mark(values.lfChar, &PreferenceValues::lfChar)),
+      crlfChar(Mark(values.crlfChar, &PreferenceValues::crlfChar)),
+      eofChar(Mark(values.eofChar, &PreferenceValues::eofChar)),
+      unprintableChar(Mark(values.unprintableChar, &PreferenceValues::unprintableChar)),
+      alwaysDisplayTab(values.alwaysDisplayTab), alwaysDisplaySpace(values.alwaysDisplaySpace),
+      alwaysDisplayEOL(values.alwaysDisplayEol), alwaysDisplayEOF(values.alwaysDisplayEof),
+      highlightFindText(values.highlightFindText) {}
+
 DisplayOptions DisplayOptions::FromPreferences(const CPreferences& prefs) {
-    DisplayOptions options;
-    options.tabChar = Mark(prefs.TabChar(), options.tabChar);
-    options.spaceChar = Mark(prefs.SpaceChar(), options.spaceChar);
-    options.returnChar = Mark(prefs.ReturnChar(), options.returnChar);
-    options.lfChar = Mark(prefs.LFChar(), options.lfChar);
-    options.crlfChar = Mark(prefs.CRLFChar(), options.crlfChar);
-    options.eofChar = Mark(prefs.EOFChar(), options.eofChar);
-    options.unprintableChar = Mark(prefs.UnprintableChar(), options.unprintableChar);
-    options.alwaysDisplayTab = prefs.AlwaysDisplayTab();
-    options.alwaysDisplaySpace = prefs.AlwaysDisplaySpace();
-    options.alwaysDisplayEOL = prefs.AlwaysDisplayEOL();
-    options.alwaysDisplayEOF = prefs.AlwaysDisplayEOF();
-    options.highlightFindText = prefs.HighlightFindText();
-    return options;
+    return DisplayOptions(prefs.Values());
 }
 
 bool IsUnprintable(uint8_t byte) {

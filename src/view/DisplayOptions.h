@@ -7,23 +7,29 @@
 namespace korv {
 
 class CPreferences;
+struct PreferenceValues;
 
 struct DisplayOptions {
-    uint8_t tabChar = 187;
-    uint8_t spaceChar = 183;
-    uint8_t returnChar = 182;
-    uint8_t lfChar = 182;
-    uint8_t crlfChar = 182;
-    uint8_t eofChar = 164;
-    uint8_t unprintableChar = 191;
-    bool alwaysDisplayTab = false;
-    bool alwaysDisplaySpace = false;
-    bool alwaysDisplayEOL = false;
-    bool alwaysDisplayEOF = false;
-    bool highlightFindText = true;
-
+    // The options of the default preferences (PreferenceValues holds the defaults).
+    DisplayOptions();
     // A mark outside 1..255 keeps its default.
     static DisplayOptions FromPreferences(const CPreferences& prefs);
+
+    uint8_t tabChar;
+    uint8_t spaceChar;
+    uint8_t returnChar;
+    uint8_t lfChar;
+    uint8_t crlfChar;
+    uint8_t eofChar;
+    uint8_t unprintableChar;
+    bool alwaysDisplayTab;
+    bool alwaysDisplaySpace;
+    bool alwaysDisplayEOL;
+    bool alwaysDisplayEOF;
+    bool highlightFindText;
+
+private:
+    explicit DisplayOptions(const PreferenceValues& values);
 };
 
 // A byte that has no glyph of its own and shows as the unprintable mark: the control characters

@@ -144,7 +144,7 @@ TEST_F(EditedDocument, AChangeOfSeveralLinesForcesTheLinesBelow) {
 }
 
 TEST_F(EditedDocument, HintsOneAndNineRecolourEverything) {
-    for (int hint : {kHintRecolourAll, kHintPreferences}) {
+    for (UpdateHint hint : {kHintRecolourAll, kHintPreferences}) {
         Coloured(*m_engine, 1999);
         m_doc.UpdateAllViews(hint);
         EXPECT_EQ(m_engine->Cache().Find(0), (Range{0, 0})) << hint;

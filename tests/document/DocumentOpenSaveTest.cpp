@@ -78,7 +78,7 @@ TEST_F(DocumentFixture, TheFileTypeDecidesTheLineEndsOfASave) {
                                                                           {kLineEndMac, "a\rb\rc"},
                                                                           {kLineEndDos, "a\r\nb\r\nc"},
                                                                           {7, "a\r\nb\r\nc"}}) {
-        doc->SetFileType(type);
+        doc->SetFileType(static_cast<LineEndKind>(type));
         ASSERT_TRUE(doc->OnSaveDocument(path));
         EXPECT_EQ(ReadBytes(path), expected) << type;
     }

@@ -193,6 +193,36 @@ TEST(LineBufferPositions, ValidityAndClamping) {
     }
 }
 
+// The one resolution every ranged operation shares (the document, find and replace, export).
+TEST(LineBufferPositions, RangesResolveEndsThenClampThenOrder) {
+    LineBuffer buffer;
+    Fill(buffer, {"abc", "", "hello"});
+    const struct {
+        TEXTPOS start, end;
+        TEXTRANGE out;
+    } cases[] = {
+        {{0, 1}, {2, 2}, {{0, 1}, {2, 2}}},   // already in order and inside
+        {{0, 0}, {-1, 0}, {{0, 0}, {2, 5}}},  // an end line of -1: the last position
+        {{0, 0}, {-1, -1}, {{0, 0}, {2, 5}}}, // the whole document
+        {{0, 1}, {0, -1}, {{0, 1}, {0, 3}}},  // a column of -1: the end of that line
+        {{1, 0}, {1, -1}, {{1, 0}, {1, 0}}},  // ... of an empty line
+        {{0, 2}, {7, 1}, {{0, 2}, {2, 5}}},   // past the last line
+        {{0, 2}, {0, 99}, {{0, 2}, {0, 3}}},  // past the end of the line
+        {{2, 5}, {0, 1}, {{0, 1}, {2, 5}}},   // reversed ends are put in order
+        {{0, -1}, {0, 1}, {{0, 1}, {0, 3}}},  // ... after the column of -1 is resolved
+        {{9, 9}, {0, 0}, {{0, 0}, {2, 5}}},   // ... after clamping
+        {{1, 0}, {1, 0}, {{1, 0}, {1, 0}}},   // an empty range stays empty
+    };
+    for (const auto& c : cases) {
+        const TEXTRANGE got = buffer.ResolveRange(c.start, c.end);
+        EXPECT_EQ(got, c.out) << "(" << c.start.line << "," << c.start.col << ")-(" << c.end.line << ","
+                              << c.end.col << ") gave (" << got.start.line << "," << got.start.col << ")-("
+                              << got.end.line << "," << got.end.col << ")";
+    }
+    LineBuffer empty;
+    EXPECT_EQ(empty.ResolveRange({3, 3}, {-1, -1}), (TEXTRANGE{{0, 0}, {0, 0}}));
+}
+
 TEST(LineBufferPositions, StepsForwardAndBack) {
     LineBuffer buffer;
     Fill(buffer, {"ab", "", "c"});

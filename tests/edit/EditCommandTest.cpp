@@ -134,7 +134,7 @@ TEST(EditCommandTest, ReturnUsesTheDocumentsLineEndAndNoIndentWhenAutoIndentIsOf
     f.Run(kCmdTypeReturn);
     EXPECT_EQ(f.Bytes(), "  ab\r\n  ");
     f.Load("  ab|");
-    f.Doc().SetFileType(3); // mixed: "\r\n"
+    f.Doc().SetFileType(kLineEndBinary); // mixed: "\r\n"
     f.Prefs().EditValues().autoIndent = false;
     f.Run(kCmdTypeReturn);
     EXPECT_EQ(f.Bytes(), "  ab\r\n");

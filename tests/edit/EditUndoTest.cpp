@@ -53,7 +53,7 @@ TEST(EditUndoTest, UndoOfEveryCommandRestoresTheTextByteForByte) {
             for (const bool overwrite : {false, true}) {
                 CommandFixture f;
                 f.Prefs().EditValues().rhsMargin = 20;
-                f.Doc().SetFileType(3);
+                f.Doc().SetFileType(kLineEndBinary);
                 Fill(f);
                 const LineBuffer& buffer = f.Doc().Buffer();
                 std::string kinds;
@@ -111,7 +111,7 @@ TEST(EditUndoTest, RandomCommandsUndoToTheOriginalAndRedoToTheEnd) {
         "x", "\r\n", "\t", "word", "\n\n", "\"q\"", std::string("\0\x7f\xff", 3)};
     CommandFixture f;
     f.Prefs().EditValues().rhsMargin = 12;
-    f.Doc().SetFileType(3);
+    f.Doc().SetFileType(kLineEndBinary);
     Fill(f);
     f.Doc().GetUndoManager().SetCapacity(100000);
     SetWordWrap(f.View(), true);

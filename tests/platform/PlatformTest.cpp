@@ -79,7 +79,8 @@ TEST(Paths, SplitsNamesAndExtensions) {
         {"/src/main.c", "main.c", ".c", ".c"},
         {"Makefile", "Makefile", "Makefile", ""},
         {"/a.b/Makefile", "Makefile", "Makefile", ""},
-        {"C:\\x\\y.TXT", "y.TXT", ".TXT", ".TXT"},
+        {"C:\\x\\y.TXT", "C:\\x\\y.TXT", ".TXT", ".TXT"}, // "\\" and ":" are part of a name here
+        {"dir/a:b.c", "a:b.c", ".c", ".c"},
         {"archive.tar.gz", "archive.tar.gz", ".gz", ".gz"},
         {"", "", "", ""},
     };

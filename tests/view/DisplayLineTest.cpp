@@ -1,6 +1,7 @@
 // Tab layout and the cells a line is laid out as: marks, colour precedence, the line-end cell
 // and the partial layouts that painting asks for.
 #include "document/LineEnd.h"
+#include "settings/Preferences.h"
 #include "view/DisplayLineBuilder.h"
 #include "view/TabLayout.h"
 
@@ -214,6 +215,34 @@ TEST(BuildDisplayLine, WindowOfColumns) {
     EXPECT_EQ(Render(BuildDisplayLine(input, {})), "[0]c¶");
     input.fromColumn = 7;
     EXPECT_EQ(Render(BuildDisplayLine(input, {})), "");
+}
+
+// The display options start from the preferences' defaults and take the user's marks, except a
+// mark that is no character (0), which keeps the default's.
+TEST(DisplayOptions, DefaultsAreThePreferencesDefaults) {
+    const PreferenceValues defaults;
+    const DisplayOptions options;
+    EXPECT_EQ(options.tabChar, defaults.tabChar);
+    EXPECT_EQ(options.spaceChar, defaults.spaceChar);
+    EXPECT_EQ(options.returnChar, defaults.returnChar);
+    EXPECT_EQ(options.lfChar, defaults.lfChar);
+    EXPECT_EQ(options.crlfChar, defaults.crlfChar);
+    EXPECT_EQ(options.eofChar, defaults.eofChar);
+    EXPECT_EQ(options.unprintableChar, defaults.unprintableChar);
+    EXPECT_EQ(options.alwaysDisplayTab, defaults.alwaysDisplayTab);
+    EXPECT_EQ(options.alwaysDisplayEOL, defaults.alwaysDisplayEol);
+    EXPECT_EQ(options.highlightFindText, defaults.highlightFindText);
+
+    CPreferences prefs;
+    prefs.EditValues().tabChar = '>';
+    prefs.EditValues().eofChar = 0;
+    prefs.EditValues().alwaysDisplayEof = !defaults.alwaysDisplayEof;
+    prefs.EditValues().highlightFindText = !defaults.highlightFindText;
+    const DisplayOptions chosen = DisplayOptions::FromPreferences(prefs);
+    EXPECT_EQ(chosen.tabChar, '>');
+    EXPECT_EQ(chosen.eofChar, defaults.eofChar);
+    EXPECT_EQ(chosen.alwaysDisplayEOF, !defaults.alwaysDisplayEof);
+    EXPECT_EQ(chosen.highlightFindText, !defaults.highlightFindText);
 }
 
 } // namespace
