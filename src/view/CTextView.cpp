@@ -702,19 +702,28 @@ TEXTPOS CTextView::FollowChange(TEXTPOS pos, const ChangeRecord& change, int old
     return {start.line, start.col + (pos.col - endCol)};
 }
 
+CTextView::ChangeShape CTextView::ShapeOf(const ChangeRecord& change, int lineDelta) {
+    const TEXTRANGE& range = change.range;
+    ChangeShape shape;
+    shape.lineDelta = lineDelta;
+    shape.insertion = !range.IsEmpty() && range.start == change.start && lineDelta >= 0 &&
+                      lineDelta == range.end.line - range.start.line;
+    shape.deletion = range.IsEmpty() && range.start == change.start && lineDelta <= 0;
+    return shape;
+}
+
 // The found ranges move with the text. A deletion is followed with the length the first line of
 // a range had before it (remembered per range), as the caret is; a change that merges several
 // edits keeps only the ranges wholly before it or below its last line.
-void CTextView::FollowFoundRanges(const ChangeRecord& change) {
+void CTextView::FollowFoundRanges(const ChangeRecord& change, const ChangeShape& shape) {
     if (m_found.empty())
         return;
     const LineBuffer& buffer = Buffer();
-    const int delta = buffer.LineCount() - m_lineCount;
+    const int delta = shape.lineDelta;
     const TEXTPOS at = change.start;
     const TEXTRANGE& range = change.range;
-    const bool inserted =
-        !range.IsEmpty() && range.start == at && delta >= 0 && delta == range.end.line - range.start.line;
-    const bool deleted = range.IsEmpty() && range.start == at && delta <= 0;
+    const bool inserted = shape.insertion;
+    const bool deleted = shape.deletion;
     const int lastOldLine = range.end.line - delta; // the last line the change touched, before it
     const auto byLines = [delta](TEXTPOS pos) { return TEXTPOS{pos.line + delta, pos.col}; };
 
@@ -766,16 +775,15 @@ void CTextView::FollowFoundRanges(const ChangeRecord& change) {
 
 // The tab layouts of long lines follow an edit within the line; lines below move; a line the
 // change reaches otherwise is laid out again when next needed.
-void CTextView::FollowLineColumns(const ChangeRecord& change) {
+void CTextView::FollowLineColumns(const ChangeRecord& change, const ChangeShape& shape) {
     if (m_longLines.empty())
         return;
     const LineBuffer& buffer = Buffer();
-    const int delta = buffer.LineCount() - m_lineCount;
+    const int delta = shape.lineDelta;
     const TEXTPOS at = change.start;
     const TEXTRANGE& range = change.range;
-    const bool inserted =
-        !range.IsEmpty() && range.start == at && delta >= 0 && delta == range.end.line - range.start.line;
-    const bool deleted = range.IsEmpty() && range.start == at && delta <= 0;
+    const bool inserted = shape.insertion;
+    const bool deleted = shape.deletion;
     const int lastOldLine = inserted ? at.line : deleted ? at.line - delta : range.end.line - delta;
     std::vector<LongLineColumns> kept;
     for (LongLineColumns& entry : m_longLines) {
@@ -802,8 +810,9 @@ void CTextView::OnTextChanged(const ChangeRecord& change) {
     const int lineCount = buffer.LineCount();
     const bool linesMoved = lineCount != m_lineCount || change.multiLine;
     const TEXTRANGE selectionBefore = Selection();
-    FollowFoundRanges(change);
-    FollowLineColumns(change);
+    const ChangeShape shape = ShapeOf(change, lineCount - m_lineCount);
+    FollowFoundRanges(change, shape);
+    FollowLineColumns(change, shape);
     if (change.targetView != this) {
         m_anchor = FollowChange(m_anchor, change, m_anchorLineLength);
         m_cursor = FollowChange(m_cursor, change, m_cursorLineLength);
@@ -816,14 +825,9 @@ void CTextView::OnTextChanged(const ChangeRecord& change) {
     if (m_lineWrap) {
         // A single insertion or deletion moves the rows of the lines below as a block; a change
         // record that merges several edits is laid out again from its first line.
-        const int delta = lineCount - m_lineCount;
-        const TEXTRANGE& range = change.range;
-        const bool inserted = !range.IsEmpty() && range.start == change.start && delta >= 0 &&
-                              delta == range.end.line - range.start.line;
-        const bool deleted = range.IsEmpty() && range.start == change.start && delta <= 0;
-        if (linesMoved && (inserted || deleted) && VisibleColumns() == m_wrapColumns)
-            m_wrap.SpliceLines(buffer, TabSize(), m_wrapColumns, change.start.line, delta, change.start.line,
-                               range.end.line);
+        if (linesMoved && (shape.insertion || shape.deletion) && VisibleColumns() == m_wrapColumns)
+            m_wrap.SpliceLines(buffer, TabSize(), m_wrapColumns, change.start.line, shape.lineDelta,
+                               change.start.line, change.range.end.line);
         else if (linesMoved)
             RebuildWrap(first);
         else

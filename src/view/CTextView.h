@@ -206,8 +206,16 @@ private:
     void UpdateLineNumberCells();
     void OnTextChanged(const ChangeRecord& change);
     TEXTPOS FollowChange(TEXTPOS pos, const ChangeRecord& change, int lineDelta) const;
-    void FollowFoundRanges(const ChangeRecord& change);
-    void FollowLineColumns(const ChangeRecord& change);
+    // How a change record moved the text: one insertion at its start, one deletion there, or
+    // (neither) several edits merged into one record; and how many lines it added.
+    struct ChangeShape {
+        int lineDelta = 0;
+        bool insertion = false;
+        bool deletion = false;
+    };
+    static ChangeShape ShapeOf(const ChangeRecord& change, int lineDelta);
+    void FollowFoundRanges(const ChangeRecord& change, const ChangeShape& shape);
+    void FollowLineColumns(const ChangeRecord& change, const ChangeShape& shape);
     const LineColumns* ColumnsOf(int line) const;
     void NoteFoundRanges();
     void RememberLineLengths();
