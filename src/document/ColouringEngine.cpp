@@ -211,6 +211,12 @@ void ColouringEngine::RecolourLineAfterEdit(int line, bool force) {
         return;
     }
     line = std::min(line, buffer.LineCount() - 1);
+    if (!m_cache.KnowsAnyFrom(line)) {
+        // Nothing from here down is known (no window has shown it, as in a document edited
+        // without one): there is nothing to keep up to date, and the line is lexed when asked for.
+        m_cache.InvalidateAfter(line - 1);
+        return;
+    }
     const LexState& start = line == 0 ? EmptyState() : EndStateOfLine(line - 1);
     bool changed = LexAndStore(line, start, nullptr, false);
     if (changed || force)

@@ -31,6 +31,8 @@ public:
         m_recent.reset();
     }
     size_t RangeCount() const { return m_ranges.size(); }
+    // Whether any line at or after `line` is known.
+    bool KnowsAnyFrom(int line) const { return !m_ranges.empty() && m_ranges.rbegin()->second >= line; }
     // Walks every range: each non-empty, in order, none overlapping or touching the next, and
     // the remembered one among them; a break aborts when assertions are on. For tests and fuzz
     // targets.

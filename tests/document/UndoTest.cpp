@@ -293,14 +293,16 @@ TEST(DocHints, PreferencesAndRecolouringGoThroughTheColouringEngine) {
     HintLog log;
     doc.AddObserver(&log);
 
-    doc.InsertText({0, 0}, "one");
-    doc.InsertText({0, 3}, "\ntwo\nthree");
-    doc.DeleteText({1, 1}, {1, 2});
-    doc.DeleteText({0, 2}, {2, 1});
-    // Each edit re-lexed its first changed line (the line above was known each time), and the
-    // ones that joined or split lines forgot the states below.
     const ColouringEngine& engine = doc.Colouring();
-    EXPECT_EQ(engine.LexedLines(), 4u);
+    doc.InsertText({0, 0}, "one");
+    EXPECT_EQ(engine.LexedLines(), 0u); // nothing shown yet: nothing to keep up to date
+    doc.Colouring().ColourLine(0, nullptr); // a window shows the line
+    doc.InsertText({0, 3}, "\ntwo\nthree");
+    doc.DeleteText({1, 1}, {1, 2}); // below every known line: not lexed
+    doc.DeleteText({0, 2}, {2, 1});
+    // The edits of the known line re-lexed it, and the ones that joined or split lines forgot
+    // the states below.
+    EXPECT_EQ(engine.LexedLines(), 3u);
     EXPECT_EQ(engine.Cache().Find(0), (LineStateCache::Range{0, 0}));
     EXPECT_EQ(engine.Cache().RangeCount(), 1u);
 
@@ -313,7 +315,7 @@ TEST(DocHints, PreferencesAndRecolouringGoThroughTheColouringEngine) {
     EXPECT_EQ(lookup.asked.size(), 1u);
     doc.RecolourAll();
     // Each of the three started the colouring afresh from the first line.
-    EXPECT_EQ(engine.LexedLines(), 4u + 3u);
+    EXPECT_EQ(engine.LexedLines(), 3u + 3u);
     EXPECT_EQ(engine.Cache().Find(0), (LineStateCache::Range{0, 0}));
     EXPECT_EQ(log.Hints(), (std::vector<int>{kHintPreferences, kHintPreferences, kHintRecolourAll}));
 
