@@ -20,6 +20,7 @@
 #include "search/FindSettings.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMenus.h"
 #include "ui/FindDialog.h"
 #include "ui/QtClipboard.h"
 #include "ui/TextViewWidget.h"
@@ -67,20 +68,10 @@ protected:
     }
     CTextViewWidget* Widget() const { return m_frame->ActiveChild()->View(); }
     // An item of the menu or of one of its sub-menus.
-    static QAction* Find(QMenu* menu, const QString& text) {
-        for (QAction* item : menu->actions()) {
-            if (item->text().section('\t', 0, 0) == text)
-                return item;
-            if (item->menu())
-                if (QAction* found = Find(item->menu(), text))
-                    return found;
-        }
-        return nullptr;
-    }
     QAction* MenuItem(const QString& menuTitle, const QString& text) const {
         for (QAction* top : m_frame->menuBar()->actions())
             if (top->text() == menuTitle && top->menu())
-                return Find(top->menu(), text);
+                return test::FindMenuItem(top->menu(), text);
         return nullptr;
     }
 

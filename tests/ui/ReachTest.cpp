@@ -3,7 +3,6 @@
 // have no key, the palette itself, Go to Line, Export, Save All and Close All, the companion
 // file, the View menu's display toggles and the list of keys.
 #include "app/AppCommandHost.h"
-#include "support/QtEnvironment.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/QtDispatcher.h"
@@ -21,6 +20,8 @@
 #include "platform/Prompter.h"
 #include "platform/Sound.h"
 #include "settings/Preferences.h"
+#include "support/QtEnvironment.h"
+#include "support/QtMenus.h"
 #include "ui/CommandPalette.h"
 #include "ui/ExportDialog.h"
 #include "ui/GotoLineDialog.h"
@@ -160,24 +161,7 @@ protected:
         return ids;
     }
     // A menu item by its path of labels ("&Edit/Ca&se/&Capitalise"), the key after a tab ignored.
-    QAction* Item(const QString& path) const {
-        QStringList parts = path.split('/');
-        QList<QAction*> level = m_frame->menuBar()->actions();
-        for (int i = 0; i < parts.size(); ++i) {
-            QAction* found = nullptr;
-            for (QAction* action : level)
-                if (action->text().section('\t', 0, 0) == parts[i])
-                    found = action;
-            if (!found)
-                return nullptr;
-            if (i + 1 == parts.size())
-                return found;
-            if (!found->menu())
-                return nullptr;
-            level = found->menu()->actions();
-        }
-        return nullptr;
-    }
+    QAction* Item(const QString& path) const { return test::MenuItemAt(m_frame->menuBar(), path); }
 
     ScratchFolder m_scratch;
     QtDispatcher m_dispatcher;
