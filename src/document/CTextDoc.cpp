@@ -1,6 +1,6 @@
 #include "document/CTextDoc.h"
-#include "document/DocumentQuestions.h"
 
+#include "document/DocumentQuestions.h"
 #include "document/FileTimes.h"
 #include "document/LanguageLookup.h"
 #include "platform/Format.h"

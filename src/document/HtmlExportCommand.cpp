@@ -1,7 +1,6 @@
 #include "document/HtmlExportCommand.h"
 
 #include "document/CTextDoc.h"
-#include "document/ColouringEngine.h"
 #include "document/DocumentReader.h"
 #include "document/HtmlExport.h"
 #include "platform/Paths.h"

@@ -19,7 +19,6 @@
 #include "search/MateSearch.h"
 #include "syntax/CLanguage.h"
 #include "view/CTextView.h"
-#include "view/EditState.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "edit/KeyBindings.h"
 #include "ui/QtClipboard.h"
 #include "ui/TextViewWidget.h"
-#include "view/EditState.h"
+#include "view/CTextView.h"
 
 #include <QKeyEvent>
 
