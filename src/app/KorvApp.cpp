@@ -1,6 +1,8 @@
 #include "app/KorvApp.h"
 
 #include "app/AppCommandHost.h"
+#include "app/AutomationRegistration.h"
+#include "app/AutomationServer.h"
 #include "app/BeepSoundPlayer.h"
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
@@ -32,6 +34,7 @@
 #include "ui/QtClipboard.h"
 #include "ui/SplashWindow.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <cstdio>
@@ -58,6 +61,7 @@ CKorvApp::CKorvApp() {
 }
 
 CKorvApp::~CKorvApp() {
+    m_automation.reset();
     m_server.reset();
     RemoveEditing();
     m_frame.reset();
@@ -200,14 +204,19 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
                      "korvanel: unknown switch \"%s\" ignored (put -- before a file name that starts "
                      "with \"-\")\n",
                      word.c_str());
-    // 4. Automation registration: the automation server hooks in here; "Unregister" ends.
+    // 4. Automation registration: "Unregister" and "Register" do only that; a start registers
+    // quietly, a batch run never. The object goes on the bus once the main window is up.
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
     if (m_commandLine.unregister) {
-        Trace("Unregistering the automation server\n");
-        m_exitCode = 0;
+        m_exitCode = UnregisterAutomation(false) ? 0 : 1;
         return false;
     }
-    if (!m_commandLine.noAutomation)
-        Trace("Registering the automation server\n");
+    if (m_commandLine.registerServer) {
+        m_exitCode = RegisterAutomation(program, false) ? 0 : 1;
+        return false;
+    }
+    if (!m_commandLine.noAutomation && !m_commandLine.batch)
+        RegisterAutomation(program, true);
     // 5. The set-up lock for the whole run, then the start-up lock.
     std::string folderError;
     m_runtimeFolder = RuntimeFolder(&folderError);
@@ -286,6 +295,7 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
             [this](const std::string& text, InstanceServer::Reply reply) { OnHandOver(text, reply); });
         m_server->Listen(m_runtimeFolder);
     }
+    StartAutomation();
     m_frame->show();
     if (splash)
         splash->raise(); // the splash stays above the main window for its time
@@ -307,6 +317,15 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
     m_startupLock.Release();
     Trace("Started in %g secs\n", watch.Seconds());
     return true;
+}
+
+void CKorvApp::StartAutomation() {
+    if (m_commandLine.noAutomation)
+        return;
+    m_automation =
+        std::make_unique<AutomationServer>(AutomationServer::Target{[this] { return m_frame.get(); }});
+    if (!m_automation->Start())
+        m_automation.reset();
 }
 
 bool CKorvApp::ProcessShellCommand(CKorvCommandLineInfo& info) {
@@ -332,7 +351,9 @@ bool CKorvApp::ProcessShellCommand(CKorvCommandLineInfo& info) {
     bool ok = true;
     switch (info.shellCommand) {
     case ShellCommand::FileNew:
-        ok = m_frame->NewDocument() != nullptr;
+        // Started for automation (the bus activating the editor): the caller says what to open.
+        if (!info.runAutomated && !info.runEmbedded)
+            ok = m_frame->NewDocument() != nullptr;
         break;
     case ShellCommand::FileOpen:
         ok = m_frame->OpenDocument(info.fileName) != nullptr;
@@ -344,6 +365,7 @@ bool CKorvApp::ProcessShellCommand(CKorvCommandLineInfo& info) {
         break;
     case ShellCommand::FileDDE:
     case ShellCommand::FileNothing:
+    case ShellCommand::AppRegister:
     case ShellCommand::AppUnregister:
         break;
     }
@@ -373,6 +395,7 @@ void CKorvApp::OnHandOver(const std::string& commandLine, const std::function<vo
         info.shellCommand = ShellCommand::FileNothing;
     // A second start's own switches for its start-up mean nothing here.
     info.unregister = false;
+    info.registerServer = false;
     // The second start is answered first whenever the outcome does not hang on a question: a
     // file that is there and readable will open, one that is there but cannot be read (a
     // folder, no permission) will not. Only a missing file waits for the user's answer to the
@@ -416,8 +439,9 @@ int CKorvApp::ExitInstance(int loopResult) {
     }
     if (!AppFindSettings().Save())
         Trace("The find settings could not be written\n");
-    // The macro manager, the automation server and the FTP objects shut down here as their parts
-    // arrive.
+    // The macro manager and the FTP objects shut down here as their parts arrive; the
+    // automation object leaves the bus.
+    m_automation.reset();
     m_setupLock.Release();
     return loopResult;
 }

@@ -16,6 +16,7 @@
 namespace korv {
 
 class AppCommandHost;
+class AutomationServer;
 class CMainFrame;
 class InstanceServer;
 class QtDocumentQuestions;
@@ -60,6 +61,8 @@ public:
     // need not wait for.
     void OnHandOver(const std::string& commandLine, const std::function<void(bool)>& reply);
     InstanceServer* Server() const { return m_server.get(); }
+    // The automation object on the session bus; nullptr when this editor does not serve it.
+    AutomationServer* Automation() const { return m_automation.get(); }
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     bool FirstInstance() const { return m_firstInstance; }
@@ -79,6 +82,9 @@ private:
     // Sets the exit code from the answer.
     bool HandOverToRunningEditor(const std::vector<std::string>& arguments, const std::string& socket);
     void InstallInteraction(bool batch);
+    // Serves the automation object unless "NoAutomation" said not to; without a bus, or with
+    // another editor serving it, the editor runs without.
+    void StartAutomation();
     void OnFrameClosing();
     // The editing commands' clipboard, find and replace and host; undone before the frame goes.
     void InstallEditing();
@@ -94,6 +100,7 @@ private:
     InstanceLock m_startupLock;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<InstanceServer> m_server;
+    std::unique_ptr<AutomationServer> m_automation;
     std::unique_ptr<RecentFileList> m_recentFiles;
     std::unique_ptr<RecentFileList> m_recentProjects;
     std::unique_ptr<QtPrompter> m_prompter;

@@ -134,6 +134,9 @@ public:
     // Moves the caret to the start of the line (counting from 1, clamped) and scrolls it into
     // the middle of the window when it is not shown.
     bool GotoLine(int line);
+    // Opens the file (or activates its window) with the caret at the start of the line, counted
+    // from 1 and clamped: an automation request, an output line, a tag.
+    bool OpenDocumentAtLine(const std::string& path, int line);
     // The command palette: every command with its prompt and key; runs the one chosen.
     void OnCommandPalette();
     std::vector<PaletteEntry> PaletteEntries();

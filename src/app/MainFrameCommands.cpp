@@ -14,6 +14,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/Trace.h"
 #include "ui/BatchMode.h"
 #include "ui/CommandPalette.h"
 #include "ui/ExportDialog.h"
@@ -205,6 +206,16 @@ bool CMainFrame::GotoLine(int line) {
         child->View()->setFocus();
     }
     UpdateStatusPanes();
+    return true;
+}
+
+bool CMainFrame::OpenDocumentAtLine(const std::string& path, int line) {
+    CTextDoc* doc = OpenDocument(path);
+    if (!doc || ActiveDocument() != doc)
+        return false;
+    if (!GotoLine(line))
+        return false;
+    Trace("Opened %s at line %d\n", doc->PathName().c_str(), ActiveView()->Cursor().line + 1);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -24,8 +25,13 @@ namespace {
 const char* kUsage = "Usage: korvanel [options] [file]\n"
                      "  -NoSplash               start without the splash window\n"
                      "  -macro NAME             run the macro NAME once the editor has started\n"
-                     "  -NoAutomation           do not register the automation server\n"
+                     "  -NoAutomation           do not register or serve the automation object\n"
+                     "                          (Korvanel.Application on the D-Bus session bus)\n"
+                     "  -Register               register the automation server (a D-Bus activation\n"
+                     "                          file in the user's data folder), then stop\n"
                      "  -Unregister             remove the automation server's registration, then stop\n"
+                     "  -Automation             started by the bus for a call: no workspace, no new\n"
+                     "                          document\n"
                      "  -Batch                  unattended: every question is printed to standard error\n"
                      "                          and takes its default answer (no display needed)\n"
                      "  --help                  show this text\n"
@@ -90,10 +96,11 @@ bool HasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-bool HasBatchSwitch(int argc, char** argv) {
+bool HasSwitch(int argc, char** argv, std::initializer_list<const char*> names) {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-        if (strcasecmp(argv[i], "-Batch") == 0)
-            return true;
+        for (const char* name : names)
+            if (strcasecmp(argv[i], name) == 0)
+                return true;
     return false;
 }
 
@@ -134,7 +141,14 @@ int main(int argc, char** argv) {
         if (code >= 0)
             return code;
     }
-    bool batch = HasBatchSwitch(argc, argv);
+    bool batch = HasSwitch(argc, argv, {"-Batch"});
+    std::vector<std::string> arguments(argv, argv + argc);
+    // Registering and unregistering need no window: without a display their message is printed.
+    if (!batch && !HasDisplay() &&
+        HasSwitch(argc, argv, {"-Register", "-Regserver", "-Unregister", "-Unregserver"})) {
+        batch = true;
+        arguments.insert(arguments.begin() + 1, "-Batch");
+    }
     // A batch run needs no screen: without one it draws off screen.
     if (batch && !HasDisplay())
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -155,7 +169,6 @@ int main(int argc, char** argv) {
     korv::CKorvApp korvApp;
     if (!batch)
         korv::CrashHandler::SetDialogProgram(QApplication::applicationFilePath().toStdString());
-    std::vector<std::string> arguments(argv, argv + argc);
     if (!korvApp.InitInstance(arguments))
         return korvApp.ExitCode();
     ScheduleTestCrash();

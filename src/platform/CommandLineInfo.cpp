@@ -86,6 +86,9 @@ CKorvCommandLineInfo ParseWords(const std::vector<Word>& words) {
             if (SameSwitch(name, "Unregister") || SameSwitch(name, "Unregserver")) {
                 info.unregister = true;
                 info.shellCommand = ShellCommand::AppUnregister;
+            } else if (SameSwitch(name, "Register") || SameSwitch(name, "Regserver")) {
+                info.registerServer = true;
+                info.shellCommand = ShellCommand::AppRegister;
             } else if (SameSwitch(name, "NoAutomation")) {
                 info.noAutomation = true;
             } else if (SameSwitch(name, "NoSplash")) {

@@ -9,7 +9,16 @@
 namespace korv {
 
 // What the command line asks the program to do with its file.
-enum class ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister, FileNothing };
+enum class ShellCommand {
+    FileNew,
+    FileOpen,
+    FilePrint,
+    FilePrintTo,
+    FileDDE,
+    AppRegister,
+    AppUnregister,
+    FileNothing
+};
 
 struct CKorvCommandLineInfo {
     // The standard record's fields.
@@ -24,6 +33,8 @@ struct CKorvCommandLineInfo {
 
     // The editor's own switches.
     bool unregister = false;
+    // "Register": write the automation server's registration, say so and end.
+    bool registerServer = false;
     bool noAutomation = false;
     bool runMacro = false;
     std::string macroName;

@@ -53,6 +53,7 @@ TEST(CommandLine, Switches) {
         {"k a.c b.c", ShellCommand::FileOpen, "b.c", true, false, false, false, false, ""},
         {"k -nosplash -NOAUTOMATION x", ShellCommand::FileOpen, "x", false, true, false, false, false, ""},
         {"k -UnRegister", ShellCommand::AppUnregister, "", true, false, true, false, false, ""},
+        {"k -REGISTER", ShellCommand::AppRegister, "", true, false, false, false, false, ""},
         {"k -macro Tidy f.c", ShellCommand::FileOpen, "f.c", true, false, false, true, false, "Tidy"},
         {"k -MACRO -NoSplash", ShellCommand::FileNew, "", true, false, false, true, false, "-NoSplash"},
         {"k f.c -macro", ShellCommand::FileOpen, "f.c", true, false, false, true, false, ""},

@@ -1,6 +1,7 @@
 // The Qt test programs' set-up: one QApplication for the whole program (off screen), and the
-// settings store and the runtime folder in a scratch folder, so that no test touches the user's
-// settings or a running editor.
+// settings store, the runtime folder and the data folder in a scratch folder, with no session
+// bus unless a test starts its own, so that no test touches the user's settings, automation
+// registration or a running editor.
 #pragma once
 
 #include "platform/RegistryTestSupport.h"
@@ -20,6 +21,8 @@ public:
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("KORVANEL_REGISTRY", Scratch().File("registry.db").c_str(), 1);
         setenv("KORVANEL_RUNTIME_DIR", Scratch().File("run").c_str(), 1);
+        setenv("XDG_DATA_HOME", Scratch().File("data").c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + Scratch().File("no-session-bus")).c_str(), 1);
         unsetenv("KORVANEL_KEYS");
         static int argc = 1;
         static char name[] = "korvanel-tests";
