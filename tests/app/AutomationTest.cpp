@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "settings/SettingsKeys.h"
 #include "support/QtEnvironment.h"
+#include "support/QtSessionBus.h"
 #include "view/CTextView.h"
 
 #include <QDBusConnection>
@@ -30,8 +31,12 @@
 namespace korv {
 namespace {
 
+using test::ActivatedTrace;
 using test::EditorProgram;
+using test::Outcome;
 using test::QtEnvironment;
+using test::RunToEnd;
+using test::StartTestBus;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,69 +49,10 @@ std::string RemoteProgram() {
     return std::string(KORV_BINARY_DIR) + "/korvanel-remote";
 }
 
-// The trace of the editors the bus starts.
-std::string ActivatedTrace() {
-    return QtEnvironment::Scratch().File("activated-trace.txt");
-}
-
-// A session bus for this test program: one dbus-daemon, listening in the scratch folder and
-// finding activation files in the scratch data folder; the editors it starts draw off screen and
-// trace to ActivatedTrace(). Stopped when the program ends.
-bool StartTestBus() {
-    static qint64 pid = 0;
-    if (pid != 0)
-        return true;
-    const std::string socket = QtEnvironment::Scratch().File("session-bus");
-    QProcess daemon;
-    daemon.setProgram("dbus-daemon");
-    daemon.setArguments(
-        {"--session", "--nofork", "--nopidfile", QString::fromStdString("--address=unix:path=" + socket)});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KORVANEL_TRACE", QString::fromStdString(ActivatedTrace()));
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    daemon.setProcessEnvironment(environment);
-    if (!daemon.startDetached(&pid))
-        return false;
-    std::atexit([] { ::kill(static_cast<pid_t>(pid), SIGTERM); });
-    struct stat info;
-    if (!QTest::qWaitFor([&] { return ::stat(socket.c_str(), &info) == 0; }, 20000))
-        return false;
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
-    return true;
-}
-
 std::vector<std::string> BatchStart(std::vector<std::string> more = {}) {
     std::vector<std::string> args = {EditorProgram(), "-Batch", "-NoSplash"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
-}
-
-struct Outcome {
-    int exitCode = -1;
-    std::string errors;
-};
-
-// Runs a program to its end while this program's events run (so an editor in it answers).
-Outcome RunToEnd(const std::string& program, const QStringList& args,
-                 const std::function<void(QProcessEnvironment&)>& more = nullptr) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-    if (more)
-        more(environment);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(QString::fromStdString(QtEnvironment::Scratch().Path()));
-    process.start(QString::fromStdString(program), args);
-    Outcome outcome;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return outcome;
-    }
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.errors = process.readAllStandardError().toStdString();
-    return outcome;
 }
 
 // A raw call with dbus-send, for what korvanel-remote never sends (an empty or relative path).
