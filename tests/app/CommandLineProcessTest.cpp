@@ -1,10 +1,10 @@
 // The real program's command line: file names taken as the system gives them ("--" ending the
 // switches, a warning for an unknown one), and the one-shot commands that must never destroy a
 // file (--export-html over its input or a stranger's file, --import-settings merging).
+#include "support/QtEnvironment.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "settings/SettingsKeys.h"
-#include "support/QtEnvironment.h"
 
 #include <QProcess>
 #include <QTest>
