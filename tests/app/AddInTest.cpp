@@ -176,6 +176,22 @@ TEST(AddIn, StartsTheEditorThroughItsActivationFile) {
     ::kill(static_cast<pid_t>(pid.value()), SIGKILL);
 }
 
+TEST(AddIn, TheStartChoiceOfTheSettingsAppliesOnTheNextConnection) {
+    // No editor serves the bus and none is registered: a document that is sent fails, and says so.
+    ASSERT_TRUE(StartTestBus());
+    const std::string h = File("h.c"), i = File("i.c"), j = File("j.c");
+    Outcome run = Host({"connect first", "open " + h, "answer-dialog ok 01 0", "command VSKorvDialogCmd",
+                        "connect again", "open " + i, "answer-dialog ok 01 1", "command VSKorvDialogCmd",
+                        "connect again", "open " + j, "documents"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    // Each load starts disabled; "Enable on startup" with "Start Enabled", then "Start Disabled".
+    EXPECT_EQ(run.errors.find(h), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("VSKorv: " + i + " was not opened in Korvanel: "), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find(j), std::string::npos) << run.errors;
+    EXPECT_NE(run.output.find("documents: " + h + " " + i + " " + j + "\n"), std::string::npos) << run.output;
+}
+
 TEST(AddIn, TheLibraryLinksNothingOfTheEditor) {
     Outcome run = RunToEnd("readelf", {"-d", QString::fromStdString(Library())});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
