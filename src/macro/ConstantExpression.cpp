@@ -15,6 +15,10 @@ public:
         if (m_result != ConstantExpressionResult::Ok)
             return m_result;
         SkipSpace();
+        // What follows a complete expression is "more tokens" only when it could be part of
+        // one; a name, a literal or an operator of the language such as && makes it invalid.
+        if (m_text.find_first_not_of("0123456789()!+-*/%=<> \t\r\v\f", m_pos) != std::string_view::npos)
+            return ConstantExpressionResult::Invalid;
         if (m_pos < m_text.size())
             return ConstantExpressionResult::TrailingTokens;
         value = result;

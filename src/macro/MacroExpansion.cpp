@@ -176,7 +176,14 @@ bool MacroPreprocessor::Expand(const std::string& line, std::string& out) {
 
         const std::string replacement = Replacement(definition, arguments);
         pending.Take(callLength);
-        endRegions(); // regions that ended inside the call do not cover its replacement
+        // A region that ended inside the call does not cover its replacement; one that held the
+        // whole call does (its end is now the front).
+        while (!regions.empty() && regions.back().end > pending.Size()) {
+            auto it = hidden.find(regions.back().name);
+            if (--it->second == 0)
+                hidden.erase(it);
+            regions.pop_back();
+        }
         m_expandedTotal += replacement.size();
         if (++replacements > kMaxExpansionsPerLine ||
             out.size() + pending.Size() + replacement.size() > kMaxExpandedLine ||

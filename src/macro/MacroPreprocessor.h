@@ -34,9 +34,9 @@ public:
     // Bounds that keep a hostile source from exhausting the machine. Going past one is an error
     // of the line that does it.
     static constexpr int kMaxIncludeDepth = 64;
-    static constexpr size_t kMaxExpandedLine = 1u << 20;    // characters of one expanded line
-    static constexpr int kMaxExpansionsPerLine = 1 << 16;   // macro replacements in one line
-    static constexpr size_t kMaxExpansionTotal = 64u << 20; // characters expanded per compilation
+    static constexpr size_t kMaxExpandedLine = 64u << 10;  // characters of one expanded line
+    static constexpr int kMaxExpansionsPerLine = 4096;      // macro replacements in one line
+    static constexpr size_t kMaxExpansionTotal = 4u << 20; // characters expanded per compilation
 
     // The error numbers of this stage and the number we give a runaway expansion.
     static constexpr int kErrorTooLong = 2106;
@@ -56,8 +56,9 @@ public:
     void StepBack();
     bool AtEnd();
 
-    // The innermost open file and its current line. Once the input is exhausted, the last file
-    // read and its last line, so that errors at the end of the input still lead to a file.
+    // The innermost open file and its current line. Before the source is open, the source and
+    // line 0; once the input is exhausted, the last file read and its last line, so that errors
+    // at the end of the input still lead to a file.
     const std::string& CurrentFile() const;
     int CurrentLine() const;
     // The file and line the character at the current position came from (the first physical
