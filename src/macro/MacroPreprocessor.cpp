@@ -78,7 +78,8 @@ std::string TimeText(const std::tm& t, bool weekday, bool date, bool time) {
 MacroPreprocessor::MacroPreprocessor(std::string source, MacroErrorSink& errors, std::string listingPath,
                                      Options options)
     : m_source(std::move(source)), m_listingPath(std::move(listingPath)), m_errors(errors),
-      m_options(std::move(options)), m_files(m_options.files ? m_options.files : &Disk()), m_lastFile(m_source) {
+      m_options(std::move(options)), m_files(m_options.files ? m_options.files : &Disk()),
+      m_lastFile(m_source) {
     const std::time_t now = m_options.now >= 0 ? m_options.now : std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -376,8 +377,11 @@ void MacroPreprocessor::Include(const std::string& line, size_t at) {
     IncludeFrame frame;
     frame.path = path;
     std::string error;
+    // A file that includes itself twice would otherwise be read 2^depth times.
     if (m_includes.size() >= static_cast<size_t>(kMaxIncludeDepth)) {
         error = StrFormat("Include files nested more than %d deep", kMaxIncludeDepth);
+    } else if (++m_includedFiles > kMaxIncludedFiles) {
+        error = StrFormat("More than %d include files in one macro", kMaxIncludedFiles);
     } else if (OpenInto(path, frame.content, error)) {
         m_includes.push_back(std::move(frame));
         return;

@@ -62,7 +62,7 @@ TEST_F(MacroInclude, LooksBesideTheIncludingFileThenInTheMacroFolder) {
     const Outcome run = Preprocess(Path("src/main.pmac"), Path("macros"));
     EXPECT_EQ(run.text, "a_src \"" + Path("src/a.pmac") + "\" 1\n" +         //
                             "b_macros \"" + Path("macros/b.pmac") + "\"\n" + //
-                            "\nd 2\n" +                                        //
+                            "\nd 2\n" +                                      //
                             "c 2 \"" + Path("src/sub/c.pmac") + "\"\n" +     //
                             "end 5\n");
     ASSERT_EQ(run.errors.size(), 1u);
@@ -105,6 +105,15 @@ TEST_F(MacroInclude, AFileThatIncludesItselfStopsAtTheDepthLimit) {
     EXPECT_EQ(run.errors[0].number, 1000);
     EXPECT_EQ(run.errors[0].text, "Cannot open include file '" + Path("src/self.pmac") +
                                       "': 'Include files nested more than 64 deep'");
+}
+
+TEST_F(MacroInclude, AFileThatIncludesItselfTwiceStopsAtTheCountLimit) {
+    Write("src/self.pmac", "#include \"self.pmac\"\n#include \"self.pmac\"\nx\n");
+    const Outcome run = Preprocess(Path("src/self.pmac"), "");
+    EXPECT_EQ(run.text.size(), 2u * (MacroPreprocessor::kMaxIncludedFiles + 1));
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors.back().text, "Cannot open include file '" + Path("src/self.pmac") +
+                                          "': 'More than 256 include files in one macro'");
 }
 
 TEST_F(MacroInclude, ListingNumbersEachLineInEveryOpenFile) {
