@@ -129,6 +129,8 @@ private:
     Options m_options;
     const MacroFileSource* m_files;
     std::FILE* m_listing = nullptr;
+    std::string m_listedOuter; // the listing's numbers of the files around the innermost
+    size_t m_listedDepth = 0;
 
     std::string m_text;
     size_t m_pos = 0;
