@@ -158,10 +158,12 @@ TEST(MacroLexer, Numbers) {
         EXPECT_EQ(t.isInt, c.isInt) << c.source;
         EXPECT_EQ(t.text, c.text) << c.source;
         EXPECT_EQ(t.hasMessage, c.hasMessage) << c.source;
-        if (!c.hasMessage)
+        if (!c.hasMessage) {
             EXPECT_EQ(t.intValue, c.intValue) << c.source;
-        if (!c.isInt)
+        }
+        if (!c.isInt) {
             EXPECT_DOUBLE_EQ(t.realValue, c.realValue) << c.source;
+        }
     }
 }
 

@@ -61,6 +61,7 @@ TEST(MacroPreprocessor, CommentsAndContinuedLines) {
         {"a\\\n\\\nb", "ab\n", {}},
         {"x \\", "x \n", {}},
         {"a\r\nb\r\n", "a\nb\n", {}},
+        {"a \\\r\nb\r\n", "a b\n", {}},
         {"", "", {}},
         {"\n\n", "\n\n", {}},
     };
