@@ -138,10 +138,8 @@ const std::vector<PageSpec>& PageSpecs() {
          "it.",
          true},
         {"Print",
-         {{"Printer Use View Font", "Print with the &view font"},
-          {"Print Line Nr", "Print line &numbers every (0: none):", 0, 10000}},
-         "Printing arrives in a later version: these settings are kept for it.",
-         true},
+         {{"Printer Use View Font", "Print with the &view font (else with the printer font below)"},
+          {"Print Line Nr", "Print line &numbers on every nth line (0: none):", 0, 10000}}},
         {"Tags", {}},
     };
     return pages;
@@ -427,6 +425,12 @@ void PreferencesSheet::AddPrintStyle(QFormLayout* form) {
     box->addWidget(plain);
     box->addStretch(1);
     form->addRow("Print style:", row);
+    auto* note = new QLabel("Colour prints each item in its colours and style, pretty in black with each "
+                            "item's bold, italic and underline, plain in black in the printer font alone. "
+                            "The header and footer always take the colours of \"Print header\" and "
+                            "\"Print footer\"; File > Page Setup sets their texts and the margins.");
+    note->setWordWrap(true);
+    form->addRow(note);
     m_controls["Print Colour"] = colour;
     m_controls["Pretty Print"] = pretty;
 }
