@@ -7,6 +7,7 @@
 #include "settings/SettingsKeys.h"
 #include "syntax/CLanguage.h"
 #include "syntax/CLanguages.h"
+#include "ui/AssociationsPage.h"
 #include "ui/BatchMode.h"
 #include "ui/Cp1252.h"
 
@@ -210,6 +211,15 @@ PreferencesSheet::PreferencesSheet(CPreferences& prefs, QWidget* parent)
     resize(640, 520);
 }
 
+void PreferencesSheet::accept() {
+    // A change of the associations is asked for first; any answer but Yes stays on the page.
+    if (m_associations && !m_associations->Confirm()) {
+        m_pages->setCurrentWidget(m_associations->parentWidget());
+        return;
+    }
+    QDialog::accept();
+}
+
 PreferencesSheet::~PreferencesSheet() {
     AppRegistry().WriteNumber(RegistryHive::CurrentUser, kPrefsDialogKey, kActivePageValue,
                               static_cast<uint32_t>(m_pages->currentIndex()));
@@ -352,19 +362,8 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
     } else if (title == "Colours") {
         BuildColoursPage(page, form);
     } else if (title == "File Associations") {
-        auto* note =
-            new QLabel("File Associations for 'Korvanel'\n\n"
-                       "Making Korvanel the program that opens these kinds of files arrives in a later "
-                       "version. The extensions known from the syntax files:",
-                       page);
-        note->setWordWrap(true);
-        form->addRow(note);
-        auto* list = new QListWidget(page);
-        std::vector<std::string> extensions;
-        Languages().AllExtensions(extensions);
-        for (const std::string& extension : extensions)
-            list->addItem(Q(extension));
-        form->addRow(list);
+        m_associations = new AssociationsPage(page);
+        form->addRow(m_associations);
     } else if (title == "Tags") {
         auto* note =
             new QLabel("The tags browser arrives in a later version: the ctags program, its arguments "

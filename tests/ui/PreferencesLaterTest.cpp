@@ -37,7 +37,6 @@ TEST(PreferencesLater, PagesOfFeaturesNotYetBuiltSaySoAndGreyTheirSettingsOut) {
         {"Style", {"Control bar caption"}, {}},
         {"Print", {}, {"Printer Use View Font", "Print Line Nr", "Printer Font", "Print Colour"}},
         {"Tags", {}, {}},
-        {"File Associations", {}, {}},
         {"Editor", {}, {"WordWrap", "LineWrap", "TabSize"}},
     };
     for (const Case& c : cases) {
