@@ -109,13 +109,18 @@ std::string DefaultApplication(const std::string& type) {
     std::vector<std::string> folders = {XdgDataHome()};
     for (const std::string& folder : XdgDataDirs())
         folders.push_back(folder);
+    // Then, folder by folder, the old defaults list and the cache of what each program can open
+    // (its first program), as xdg-mime falls back on them.
     for (const std::string& folder : folders) {
-        std::string text;
-        if (!ReadWholeFile(folder + "/applications/defaults.list", text))
-            continue;
-        if (auto entry = EntryOf(text, "[Default Applications]", type))
-            if (std::string id = FirstInstalled(*entry); !id.empty())
-                return id;
+        for (const auto& [file, group] : {std::pair{"defaults.list", "[Default Applications]"},
+                                          std::pair{"mimeinfo.cache", "[MIME Cache]"}}) {
+            std::string text;
+            if (!ReadWholeFile(folder + "/applications/" + file, text))
+                continue;
+            if (auto entry = EntryOf(text, group, type))
+                if (std::string id = FirstInstalled(*entry); !id.empty())
+                    return id;
+        }
     }
     return "";
 }

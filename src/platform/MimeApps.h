@@ -13,7 +13,8 @@ namespace korv {
 std::string FindDesktopEntry(const std::string& desktopId);
 
 // The desktop id that opens files of `type`: the first of each list entry whose desktop file
-// exists. "" when none is set.
+// exists, from the "mimeapps.list" files, then each data folder's "defaults.list" and
+// "mimeinfo.cache". "" when none is set.
 std::string DefaultApplication(const std::string& type);
 
 // The user's own list: $XDG_CONFIG_HOME/mimeapps.list.

@@ -46,6 +46,12 @@ PageSetupDialog::PageSetupDialog(const PageSetup& setup, const PageMetrics& metr
     }
     m_units->addItems({"Inches", "Centimetres"});
     m_units->setCurrentIndex(setup.units == 0 ? 0 : 1);
+    // The margins keep their size on the sheet when the unit changes.
+    connect(m_units, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const double factor = index == 0 ? 1 / 2.54 : 2.54;
+        for (QDoubleSpinBox* margin : m_margins)
+            margin->setValue(margin->value() * factor);
+    });
     auto* unitsLabel = new QLabel("&Units:");
     unitsLabel->setBuddy(m_units);
     grid->addWidget(unitsLabel, 2, 0);

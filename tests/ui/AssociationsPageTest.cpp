@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 namespace korv {
@@ -35,8 +36,9 @@ std::string Shell(const std::string& command) {
 class AssociationsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Shell("command -v xdg-mime").empty() || Shell("command -v update-mime-database").empty())
-            GTEST_SKIP() << "xdg-mime (xdg-utils) or update-mime-database (shared-mime-info) is missing";
+        if (Shell("command -v xdg-mime").empty() || Shell("command -v update-mime-database").empty() ||
+            !std::filesystem::exists("/usr/share/mime/globs2"))
+            GTEST_SKIP() << "xdg-mime (xdg-utils) or the MIME database (shared-mime-info) is missing";
         for (const char* name :
              {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "XDG_DATA_DIRS"}) {
             const char* value = std::getenv(name);
@@ -45,7 +47,11 @@ protected:
         }
         setenv("XDG_DATA_HOME", m_scratch.File("data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", m_scratch.File("config").c_str(), 1);
-        setenv("XDG_DATA_DIRS", "/usr/share", 1);
+        // The system's MIME types, but none of its programs: the test knows what opens what.
+        const std::string system = m_scratch.File("system");
+        std::filesystem::create_directories(system + "/mime");
+        std::filesystem::copy_file("/usr/share/mime/globs2", system + "/mime/globs2");
+        setenv("XDG_DATA_DIRS", system.c_str(), 1);
         Languages().ReadAll(SyntaxFolder());
     }
     void TearDown() override {
@@ -64,7 +70,7 @@ protected:
 };
 
 TEST_F(AssociationsPageTest, OkAsksThenAssociatesAndUntickingRestores) {
-    const std::string before = Shell("xdg-mime query default text/x-csrc");
+    ASSERT_EQ(Shell("xdg-mime query default text/x-csrc"), "");
     CPreferences prefs;
     {
         PreferencesSheet sheet(prefs);
@@ -109,7 +115,7 @@ TEST_F(AssociationsPageTest, OkAsksThenAssociatesAndUntickingRestores) {
     again.accept();
     ASSERT_EQ(prompter.Requests().size(), 1u);
     EXPECT_EQ(prompter.Texts()[0], "Remove the following associations from 'korvanel'?\n\n  .c");
-    EXPECT_EQ(Shell("xdg-mime query default text/x-csrc"), before);
+    EXPECT_EQ(Shell("xdg-mime query default text/x-csrc"), "");
 }
 
 } // namespace

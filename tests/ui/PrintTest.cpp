@@ -5,6 +5,7 @@
 #include "app/QtDispatcher.h"
 #include "document/CTextDoc.h"
 #include "platform/Dispatcher.h"
+#include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
 #include "platform/RegistryKey.h"
@@ -12,11 +13,13 @@
 #include "settings/SettingsKeys.h"
 #include "support/QtEnvironment.h"
 #include "support/QtMenus.h"
+#include "syntax/CLanguages.h"
 #include "ui/DocumentPrinter.h"
 #include "ui/PageSetupDialog.h"
 #include "view/CTextView.h"
 #include "view/PageSetup.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -27,7 +30,10 @@
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -101,6 +107,33 @@ std::vector<std::string> LayoutPages(const std::string& pdf) {
     return pages;
 }
 
+// The pixels of a page drawn by pdftoppm, as (red, green, blue) triples.
+std::vector<std::array<int, 3>> PagePixels(const std::string& pdf, const std::string& scratch) {
+    std::vector<std::array<int, 3>> pixels;
+    const std::string base = scratch + "/page";
+    Shell("pdftoppm -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "' 2>/dev/null");
+    std::ifstream in(base + ".ppm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    in >> magic >> width >> height >> depth;
+    in.get();
+    if (magic != "P6" || depth != 255)
+        return pixels;
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 3);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+        pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+    return pixels;
+}
+
+// Pixels clearly of a colour, not a grey of anti-aliased black text.
+int ColouredPixels(const std::vector<std::array<int, 3>>& pixels) {
+    int count = 0;
+    for (const auto& [r, g, b] : pixels)
+        count += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+    return count;
+}
+
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,6 +167,10 @@ protected:
         printer.setOutputFileName(QString::fromStdString(pdf));
         printer.setPageSize(QPageSize(QPageSize::Letter));
         EXPECT_TRUE(m_frame->PrintActiveDocument(printer));
+        // KORV_PRINT_KEEP=FOLDER keeps the printed files, to look at them.
+        if (const char* keep = std::getenv("KORV_PRINT_KEEP"))
+            std::filesystem::copy_file(pdf, std::string(keep) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
         return pdf;
     }
     int LinesPerPage() {
@@ -242,6 +279,30 @@ TEST_F(PrintTest, EmptyDocumentNoHeaderAndLineNumbers) {
     EXPECT_EQ(page.find("4 line4"), std::string::npos) << page;
 }
 
+TEST_F(PrintTest, PrintStylesColourOnlyWhenAsked) {
+    Languages().ReadAll(SyntaxFolder());
+    CTextDoc* doc = Open("styles.c", "int main(void)\n{\n    return 0; /* done */\n}\n");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->Language(), nullptr);
+    AppPageSetup().header.clear();
+    AppPageSetup().footer.clear();
+    struct Case {
+        bool colour;
+        bool pretty;
+        bool coloured;
+    } cases[] = {{true, false, true}, {false, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour ? "colour" : c.pretty ? "pretty" : "plain");
+        Prefs().EditValues().printColour = c.colour;
+        Prefs().EditValues().prettyPrint = c.pretty;
+        const std::string pdf = PrintToPdf("styles.pdf");
+        ASSERT_NE(LayoutPages(pdf).at(0).find("return 0; /* done */"), std::string::npos);
+        const auto pixels = PagePixels(pdf, m_scratch.Path());
+        ASSERT_FALSE(pixels.empty()) << "pdftoppm drew nothing";
+        EXPECT_EQ(ColouredPixels(pixels) > 0, c.coloured);
+    }
+}
+
 TEST_F(PrintTest, MarginsWithoutRoomAreRefused) {
     ASSERT_NE(Open("a.txt", "x\n"), nullptr);
     // Settings written by hand may still hold such margins: printing says so and prints nothing.
@@ -264,6 +325,10 @@ TEST_F(PrintTest, MarginsWithoutRoomAreRefused) {
     EXPECT_TRUE(dialog.isVisible());
     dialog.MarginBox(1)->setValue(1.25);
     dialog.HeaderBox()->setText("%f%r%t");
+    // Centimetres: the margins keep their size.
+    dialog.UnitsBox()->setCurrentIndex(1);
+    EXPECT_NEAR(dialog.MarginBox(0)->value(), 1.27, 0.001);
+    dialog.UnitsBox()->setCurrentIndex(0);
     dialog.accept();
     EXPECT_EQ(prompter.Requests().size(), 2u);
     EXPECT_FALSE(dialog.isVisible());
