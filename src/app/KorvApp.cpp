@@ -33,10 +33,12 @@
 #include "ui/BatchMode.h"
 #include "ui/QtClipboard.h"
 #include "ui/SplashWindow.h"
+#include "view/PageSetup.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -254,6 +256,7 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
     // 8. Preferences, and the find settings with their histories.
     Prefs().Load(kPreferencesKey);
     AppFindSettings().Load();
+    AppPageSetup().Load();
     // 9. Single instance.
     std::vector<std::string> running =
         m_runtimeFolder.empty() ? std::vector<std::string>() : FindRunningEditors(m_runtimeFolder);
@@ -359,10 +362,17 @@ bool CKorvApp::ProcessShellCommand(CKorvCommandLineInfo& info) {
         ok = m_frame->OpenDocument(info.fileName) != nullptr;
         break;
     case ShellCommand::FilePrint:
-    case ShellCommand::FilePrintTo:
-        // The file opens; printing it comes with the printing part.
+    case ShellCommand::FilePrintTo: {
+        // The file opens and prints on the default printer, or on the printer named by "-pt".
         ok = m_frame->OpenDocument(LongPathName(info.fileName)) != nullptr;
+        if (ok) {
+            QPrinter printer(QPrinter::HighResolution);
+            if (info.shellCommand == ShellCommand::FilePrintTo && !info.printerName.empty())
+                printer.setPrinterName(QString::fromStdString(info.printerName));
+            ok = m_frame->PrintActiveDocument(printer);
+        }
         break;
+    }
     case ShellCommand::FileDDE:
     case ShellCommand::FileNothing:
     case ShellCommand::AppRegister:
@@ -439,6 +449,8 @@ int CKorvApp::ExitInstance(int loopResult) {
     }
     if (!AppFindSettings().Save())
         Trace("The find settings could not be written\n");
+    if (!AppPageSetup().Save())
+        Trace("The page setup could not be written\n");
     // The macro manager and the FTP objects shut down here as their parts arrive; the
     // automation object leaves the bus.
     m_automation.reset();

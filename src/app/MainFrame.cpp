@@ -188,6 +188,16 @@ void CMainFrame::CreateActions() {
     m_exportAction->setStatusTip(
         "Export the selection, or the whole document, as an HTML page with its colours");
     connect(m_exportAction, &QAction::triggered, this, &CMainFrame::OnFileExport);
+    m_pageSetupAction = new QAction("Page Set&up...", this);
+    m_pageSetupAction->setStatusTip("Sets the header, the footer and the margins of printed pages");
+    connect(m_pageSetupAction, &QAction::triggered, this, &CMainFrame::OnFilePageSetup);
+    m_printAction = new QAction("&Print...", this);
+    m_printAction->setShortcut(QKeySequence::Print);
+    m_printAction->setStatusTip("Prints the active document");
+    connect(m_printAction, &QAction::triggered, this, &CMainFrame::OnFilePrint);
+    m_printPreviewAction = new QAction("Print Pre&view...", this);
+    m_printPreviewAction->setStatusTip("Shows the pages of the active document as they will print");
+    connect(m_printPreviewAction, &QAction::triggered, this, &CMainFrame::OnFilePrintPreview);
     m_companionAction = new QAction("Open Co&mpanion File", this);
     m_companionAction->setStatusTip("Opens the header of a source file, or the source of a header");
     connect(m_companionAction, &QAction::triggered, this, &CMainFrame::OnOpenCompanion);
@@ -226,6 +236,10 @@ void CMainFrame::CreateMenus() {
     m_fileMenu->addAction(m_reloadAction);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_exportAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_pageSetupAction);
+    m_fileMenu->addAction(m_printAction);
+    m_fileMenu->addAction(m_printPreviewAction);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_propertiesAction);
     m_fileMenu->addAction(m_historyAction);
@@ -733,9 +747,10 @@ void CMainFrame::UpdateStatusPanes() {
 void CMainFrame::UpdateCommands() {
     CTextDoc* doc = ActiveDocument();
     bool any = doc != nullptr;
-    for (QAction* action : {m_closeAction, m_saveAction, m_saveAsAction, m_propertiesAction,
-                            m_newWindowAction, m_readOnlyAction, m_closeAllAction, m_saveAllAction,
-                            m_exportAction, m_companionAction, m_gotoLineAction})
+    for (QAction* action :
+         {m_closeAction, m_saveAction, m_saveAsAction, m_propertiesAction, m_newWindowAction,
+          m_readOnlyAction, m_closeAllAction, m_saveAllAction, m_exportAction, m_companionAction,
+          m_gotoLineAction, m_printAction, m_printPreviewAction})
         action->setEnabled(any);
     m_reloadAction->setEnabled(any && !doc->PathName().empty());
     m_undoAction->setEnabled(any && doc->GetUndoManager().CanUndo());

@@ -15,6 +15,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 class QTimer;
 class QToolButton;
 
@@ -129,6 +130,13 @@ public:
     bool ExportActiveView(const std::string& path);
     // Opens the header of a source file, the source of a header.
     void OnOpenCompanion();
+    // File > Page Setup, Print and Print Preview (app/MainFramePrinting.cpp).
+    void OnFilePageSetup();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // Prints the active document on `printer` with the page setup; false (the user told) when
+    // there is nothing to print, the margins leave no room or the device cannot be painted on.
+    bool PrintActiveDocument(QPrinter& printer);
     // Edit > Go to Line: asks for a line number, then GotoLine.
     void OnGotoLine();
     // Moves the caret to the start of the line (counting from 1, clamped) and scrolls it into
@@ -235,6 +243,9 @@ private:
     QAction* m_closeAllAction = nullptr;
     QAction* m_exportAction = nullptr;
     QAction* m_companionAction = nullptr;
+    QAction* m_pageSetupAction = nullptr;
+    QAction* m_printAction = nullptr;
+    QAction* m_printPreviewAction = nullptr;
     QAction* m_gotoLineAction = nullptr;
     QAction* m_paletteAction = nullptr;
     QAction* m_keysAction = nullptr;

@@ -23,5 +23,7 @@ inline constexpr char kRecentFileListKey[] = "Software\\Marrowby Software\\Korva
 inline constexpr char kRecentProjectsKey[] = "Software\\Marrowby Software\\Korvanel\\Recent Projects";
 inline constexpr char kSettingsKey[] = "Software\\Marrowby Software\\Korvanel\\Settings";
 inline constexpr char kWindowPlacementKey[] = "Software\\Marrowby Software\\Korvanel\\WindowPlacement";
+// What the file associations replaced, one sub-key per MIME type.
+inline constexpr char kAssociationsKey[] = "Software\\Marrowby Software\\Korvanel\\Associations";
 
 } // namespace korv

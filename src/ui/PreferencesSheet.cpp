@@ -7,6 +7,7 @@
 #include "settings/SettingsKeys.h"
 #include "syntax/CLanguage.h"
 #include "syntax/CLanguages.h"
+#include "ui/AssociationsPage.h"
 #include "ui/BatchMode.h"
 #include "ui/Cp1252.h"
 
@@ -138,10 +139,8 @@ const std::vector<PageSpec>& PageSpecs() {
          "it.",
          true},
         {"Print",
-         {{"Printer Use View Font", "Print with the &view font"},
-          {"Print Line Nr", "Print line &numbers every (0: none):", 0, 10000}},
-         "Printing arrives in a later version: these settings are kept for it.",
-         true},
+         {{"Printer Use View Font", "Print with the &view font (else with the printer font below)"},
+          {"Print Line Nr", "Print line &numbers on every nth line (0: none):", 0, 10000}}},
         {"Tags", {}},
     };
     return pages;
@@ -210,6 +209,15 @@ PreferencesSheet::PreferencesSheet(CPreferences& prefs, QWidget* parent)
     if (static_cast<int>(active) < m_pages->count())
         m_pages->setCurrentIndex(static_cast<int>(active));
     resize(640, 520);
+}
+
+void PreferencesSheet::accept() {
+    // A change of the associations is asked for first; any answer but Yes stays on the page.
+    if (m_associations && !m_associations->Confirm()) {
+        m_pages->setCurrentWidget(m_associations->parentWidget());
+        return;
+    }
+    QDialog::accept();
 }
 
 PreferencesSheet::~PreferencesSheet() {
@@ -354,19 +362,8 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
     } else if (title == "Colours") {
         BuildColoursPage(page, form);
     } else if (title == "File Associations") {
-        auto* note =
-            new QLabel("File Associations for 'Korvanel'\n\n"
-                       "Making Korvanel the program that opens these kinds of files arrives in a later "
-                       "version. The extensions known from the syntax files:",
-                       page);
-        note->setWordWrap(true);
-        form->addRow(note);
-        auto* list = new QListWidget(page);
-        std::vector<std::string> extensions;
-        Languages().AllExtensions(extensions);
-        for (const std::string& extension : extensions)
-            list->addItem(Q(extension));
-        form->addRow(list);
+        m_associations = new AssociationsPage(page);
+        form->addRow(m_associations);
     } else if (title == "Tags") {
         auto* note =
             new QLabel("The tags browser arrives in a later version: the ctags program, its arguments "
@@ -427,6 +424,12 @@ void PreferencesSheet::AddPrintStyle(QFormLayout* form) {
     box->addWidget(plain);
     box->addStretch(1);
     form->addRow("Print style:", row);
+    auto* note = new QLabel("Colour prints each item in its colours and style, pretty in black with each "
+                            "item's bold, italic and underline, plain in black in the printer font alone. "
+                            "The header and footer always take the colours of \"Print header\" and "
+                            "\"Print footer\"; File > Page Setup sets their texts and the margins.");
+    note->setWordWrap(true);
+    form->addRow(note);
     m_controls["Print Colour"] = colour;
     m_controls["Pretty Print"] = pretty;
 }

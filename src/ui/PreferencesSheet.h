@@ -21,6 +21,8 @@ class QTabWidget;
 
 namespace korv {
 
+class AssociationsPage;
+
 class PreferencesSheet : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +36,10 @@ public:
     QTabWidget* Pages() const { return m_pages; }
     // The control that edits a stored value, by its name ("TabSize"); nullptr when none.
     QWidget* ControlFor(const std::string& valueName) const;
+
+    // OK: confirms the file associations' changes first (AssociationsPage::Confirm).
+    void accept() override;
+    AssociationsPage* Associations() const { return m_associations; }
 
     static std::vector<std::string> PageTitles();
     // Every value name that a page edits.
@@ -79,6 +85,7 @@ private:
     QComboBox* m_schemes = nullptr;
     QPushButton* m_deleteScheme = nullptr;
     int m_item = 0;
+    AssociationsPage* m_associations = nullptr;
 };
 
 } // namespace korv

@@ -1,7 +1,7 @@
 // The Preferences pages of features that arrive in a later version say so, and their settings
 // are greyed out; the pages of what is built are not.
-#include "support/QtEnvironment.h"
 #include "settings/Preferences.h"
+#include "support/QtEnvironment.h"
 #include "ui/PreferencesSheet.h"
 
 #include <QLabel>
@@ -35,9 +35,8 @@ TEST(PreferencesLater, PagesOfFeaturesNotYetBuiltSaySoAndGreyTheirSettingsOut) {
          {"SingleInstance", "DisplayFullPath"}},
         {"FTP", {"Ftp retries", "Ftp anonymous password", "FtpPopTransList"}, {}},
         {"Style", {"Control bar caption"}, {}},
-        {"Print", {"Printer Use View Font", "Print Line Nr", "Printer Font", "Print Colour"}, {}},
+        {"Print", {}, {"Printer Use View Font", "Print Line Nr", "Printer Font", "Print Colour"}},
         {"Tags", {}, {}},
-        {"File Associations", {}, {}},
         {"Editor", {}, {"WordWrap", "LineWrap", "TabSize"}},
     };
     for (const Case& c : cases) {

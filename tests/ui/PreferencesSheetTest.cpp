@@ -49,10 +49,7 @@ TEST(PreferencesSheet, ControlsEditTheCopyAndApplyHandsItBack) {
     qobject_cast<QCheckBox*>(sheet.ControlFor("SingleInstance"))->setChecked(true);
     qobject_cast<QLineEdit*>(sheet.ControlFor("BackupSuffix"))->setText(".old");
     qobject_cast<QComboBox*>(sheet.ControlFor("MTI location"))->setCurrentIndex(2);
-    // The print style is greyed out until printing arrives; its choice is still kept.
     auto* colour = qobject_cast<QRadioButton*>(sheet.ControlFor("Print Colour"));
-    EXPECT_FALSE(colour->isEnabled());
-    colour->setEnabled(true);
     colour->click();
     EXPECT_EQ(prefs.TabSize(), 5); // nothing changes before Apply
     ScriptedPrompter prompter;
