@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """HTML export of a C file as whole processes: Korvanel against source-highlight and highlight.
 
-    export_html.py [--build DIR] [--korvanel PROGRAM] [--file FILE] [--runs N]
+    export_html.py [--build DIR] [--korvanel PROGRAM] [--before PROGRAM] [--file FILE] [--runs N]
 
 Runs each program N times (default 7) on the same file in the same run, each writing its own
 HTML page, and prints the best and median wall times and the ratios. Korvanel is
@@ -10,7 +10,10 @@ the environment); otherwise DIR/bench_export_html_command OUT IN, which runs the
 export without the editor program around it. Without --file the 50,000-line sample is written
 with bench/sample-c.py into a temporary folder. The peers are the Debian packages
 source-highlight and highlight (apt-get install source-highlight highlight); a missing one is
-reported and left out.
+reported and left out. --before names an older build's program, timed alike in the same run.
+
+First, the whole process on a file of one line (`PROGRAM --export-html` when given): best and
+median wall time of 30 runs and the best processor time; target under 10 ms.
 """
 import argparse
 import os
@@ -47,6 +50,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--build', default=os.path.join(HERE, '..', 'build-rel'))
     parser.add_argument('--korvanel', default=os.environ.get('KORVANEL'))
+    parser.add_argument('--before', help='an older korvanel program, timed alike')
     parser.add_argument('--file')
     parser.add_argument('--runs', type=int, default=7)
     args = parser.parse_args()
@@ -57,6 +61,20 @@ def main():
         if not source:
             source = os.path.join(work, 'sample-50k.c')
             subprocess.run([sys.executable, SAMPLE, source, '--lines', '50000'], check=True)
+        if args.korvanel:
+            one = os.path.join(work, 'one-line.c')
+            with open(one, 'w') as f:
+                f.write('int main(void) { return 0; }\n')
+            print('A file of one line, whole process, 30 runs:')
+            for label, program in (('korvanel', args.korvanel), ('korvanel (before)', args.before)):
+                if not program:
+                    continue
+                argv = [program, '--export-html', os.path.join(work, 'one-line.html'), one]
+                timed(argv, 3)
+                best, median, cpu = timed(argv, 30)
+                print('  %-26s best %7.1f ms  median %7.1f ms  processor time best %6.1f ms   target: under 10 ms' %
+                      (label, best * 1e3, median * 1e3, cpu * 1e3))
+
         size = os.path.getsize(source)
         with open(source, 'rb') as f:
             lines = f.read().count(b'\n')
@@ -72,6 +90,9 @@ def main():
             korvanel = [program, os.path.join(work, 'korvanel.html'), source]
             name = 'bench_export_html_command'
         programs = [(name, korvanel)]
+        if args.before:
+            programs.append(('korvanel (before)', [args.before, '--export-html',
+                                                   os.path.join(work, 'before.html'), source]))
         for peer, argv in (
                 ('source-highlight', ['source-highlight', '-s', 'c', '-f', 'html', '-i', source, '-o',
                                       os.path.join(work, 'source-highlight.html')]),
@@ -91,7 +112,7 @@ def main():
                   (label, best, median, cpu))
 
         ours_best, ours_median, ours_cpu = results[name]
-        peers = [label for label in results if label != name]
+        peers = [label for label in results if label != name and label != 'korvanel (before)']
         for label in peers:
             best, median, cpu = results[label]
             print('  %s takes %.1fx as long as Korvanel (best), %.1fx (median), %.1fx (processor time)' %
@@ -99,8 +120,10 @@ def main():
         if peers:
             fastest = min(peers, key=lambda label: results[label][0])
             ratio = results[fastest][0] / ours_best
-            print('Korvanel is %.1fx faster than the faster peer (%s); target: at least 20x -> %s' %
-                  (ratio, fastest, 'met' if ratio >= 20 else 'NOT met'))
+            print('Korvanel is %.1fx faster than the faster peer (%s); target: at least 50x -> %s' %
+                  (ratio, fastest, 'met' if ratio >= 50 else 'NOT met'))
+            if 'korvanel (before)' in results:
+                print('  (before: %.1fx)' % (results[fastest][0] / results['korvanel (before)'][0]))
         size_out = os.path.getsize(os.path.join(work, 'korvanel.html'))
         print('Korvanel page: %.2f MB' % (size_out / 1e6))
     finally:

@@ -7,9 +7,11 @@
 #include "platform/Trace.h"
 #include "ui/BatchMode.h"
 #include "ui/CrashDialog.h"
+#include "ui/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +126,7 @@ void ScheduleTestCrash() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     // After "--" every word is a file name, even one spelled like a command.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -172,6 +175,7 @@ int main(int argc, char** argv) {
     if (!korvApp.InitInstance(arguments))
         return korvApp.ExitCode();
     ScheduleTestCrash();
+    korv::FirstPaintProbe::InstallIfAsked(started);
     int result = app.exec();
     return korvApp.ExitInstance(result);
 }

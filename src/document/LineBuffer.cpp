@@ -113,25 +113,25 @@ LineBuffer::~LineBuffer() {
 // ---- Reading ----------------------------------------------------------------------------------
 
 std::string_view LineBuffer::LineText(int line) const {
-    if (line < 0 || static_cast<size_t>(line) >= m_count || m_lines[line].length == 0)
+    if (line < 0 || static_cast<size_t>(line) >= Count() || m_lines[line].length == 0)
         return {};
     return {m_lines[line].text, m_lines[line].length};
 }
 
 int LineBuffer::LineLength(int line) const {
-    if (line < 0 || static_cast<size_t>(line) >= m_count)
+    if (line < 0 || static_cast<size_t>(line) >= Count())
         return 0;
     return static_cast<int>(m_lines[line].length);
 }
 
 LineEndKind LineBuffer::LineEndKind(int line) const {
-    if (line < 0 || static_cast<size_t>(line) >= m_count)
+    if (line < 0 || static_cast<size_t>(line) >= Count())
         return kLineEndNone;
     return static_cast<enum LineEndKind>(m_lines[line].kind);
 }
 
 char LineBuffer::GetChar(int line, int col) const {
-    if (line < 0 || static_cast<size_t>(line) >= m_count || col < 0 ||
+    if (line < 0 || static_cast<size_t>(line) >= Count() || col < 0 ||
         static_cast<uint32_t>(col) >= m_lines[line].length)
         return '\n';
     return m_lines[line].text[col];
@@ -140,18 +140,18 @@ char LineBuffer::GetChar(int line, int col) const {
 // ---- Positions --------------------------------------------------------------------------------
 
 TEXTPOS LineBuffer::LastPosition() const {
-    if (m_count == 0)
+    if (Count() == 0)
         return {0, 0};
-    const int last = static_cast<int>(m_count - 1);
+    const int last = static_cast<int>(Count() - 1);
     return {last, LineLength(last)};
 }
 
 void LineBuffer::ClampPosition(TEXTPOS& pos) const {
-    if (m_count == 0) {
+    if (Count() == 0) {
         pos = {0, 0};
         return;
     }
-    if (pos.line < 0 || static_cast<size_t>(pos.line) >= m_count) {
+    if (pos.line < 0 || static_cast<size_t>(pos.line) >= Count()) {
         pos = LastPosition();
         return;
     }
@@ -162,9 +162,9 @@ void LineBuffer::ClampPosition(TEXTPOS& pos) const {
 
 bool LineBuffer::IsValidPosition(int line, int col) const {
     // Column -1 stands for the end of the line, as in CopyRange.
-    if (m_count == 0)
+    if (Count() == 0)
         return line == 0 && (col == 0 || col == -1);
-    return line >= 0 && static_cast<size_t>(line) < m_count && col >= -1 &&
+    return line >= 0 && static_cast<size_t>(line) < Count() && col >= -1 &&
            static_cast<int64_t>(col) <= static_cast<int64_t>(m_lines[line].length) + 1;
 }
 
@@ -173,7 +173,7 @@ bool LineBuffer::IsValidRange(TEXTPOS start, TEXTPOS end) const {
 }
 
 bool LineBuffer::NextPosition(TEXTPOS& pos) const {
-    if (pos.line < 0 || static_cast<size_t>(pos.line) >= m_count)
+    if (pos.line < 0 || static_cast<size_t>(pos.line) >= Count())
         return false;
     if (pos.col < 0) {
         pos.col = 0;
@@ -183,14 +183,14 @@ bool LineBuffer::NextPosition(TEXTPOS& pos) const {
         ++pos.col;
         return true;
     }
-    if (static_cast<size_t>(pos.line) + 1 >= m_count)
+    if (static_cast<size_t>(pos.line) + 1 >= Count())
         return false;
     pos = {pos.line + 1, 0};
     return true;
 }
 
 bool LineBuffer::PreviousPosition(TEXTPOS& pos) const {
-    if (pos.line < 0 || static_cast<size_t>(pos.line) >= m_count)
+    if (pos.line < 0 || static_cast<size_t>(pos.line) >= Count())
         return false;
     const int col = std::min(pos.col, LineLength(pos.line));
     if (col > 0) {
@@ -211,7 +211,7 @@ int LineBuffer::CrossingLength(int line, int kind) const {
 TEXTPOS LineBuffer::OffsetPosition(TEXTPOS start, int64_t count, int kind) const {
     TEXTPOS pos = start;
     ClampPosition(pos);
-    if (m_count == 0)
+    if (Count() == 0)
         return pos;
     if (count >= 0) {
         int64_t left = count;
@@ -221,7 +221,7 @@ TEXTPOS LineBuffer::OffsetPosition(TEXTPOS start, int64_t count, int kind) const
                 pos.col += static_cast<int32_t>(left);
                 break;
             }
-            if (static_cast<size_t>(pos.line) + 1 >= m_count) {
+            if (static_cast<size_t>(pos.line) + 1 >= Count()) {
                 pos.col = LineLength(pos.line);
                 break;
             }
@@ -257,7 +257,7 @@ TEXTRANGE LineBuffer::ResolveRange(TEXTPOS start, TEXTPOS end) const {
 }
 
 template <class Sink> void LineBuffer::ForEachPiece(TEXTPOS start, TEXTPOS end, int kind, Sink&& sink) const {
-    if (m_count == 0)
+    if (Count() == 0)
         return;
     const TEXTRANGE range = ResolveRange(start, end);
     start = range.start;
@@ -317,27 +317,6 @@ std::string LineBuffer::CopyRange(TEXTPOS start, TEXTPOS end, int kind) const {
 }
 
 // ---- Storage ----------------------------------------------------------------------------------
-
-bool LineBuffer::Reserve(size_t count) {
-    if (count <= m_capacity)
-        return true;
-    if (count > kMaxLines)
-        return false;
-    // Geometric growth keeps appending millions of lines linear; a large block grows in place
-    // through the allocator's remapping rather than by copying.
-    size_t grown = std::min(std::max({count, m_capacity + m_capacity / 2, size_t(64)}), kMaxLines);
-    void* lines = std::realloc(m_lines, grown * sizeof(TextLine));
-    if (!lines && grown > count) {
-        grown = count;
-        lines = std::realloc(m_lines, grown * sizeof(TextLine));
-    }
-    if (!lines)
-        return false;
-    m_lines = static_cast<TextLine*>(lines);
-    m_capacity = grown;
-    KORV_ASSERT(count <= m_capacity && m_capacity <= kMaxLines);
-    return true;
-}
 
 char* LineBuffer::ArenaCopy(const char* text, size_t length) {
     if (m_chunkLeft < length) {
@@ -422,12 +401,12 @@ TEXTPOS LineBuffer::InsertText(TEXTPOS pos, const char* text, size_t length) {
         return pos;
     const TEXTPOS requested = pos;
     bool created = false;
-    if (m_count == 0) {
-        if (!Reserve(1))
+    if (Count() == 0) {
+        TextLine first;
+        first.kind = kLineEndDos;
+        if (!m_lines.MakeRoom(0, 1, kMaxLines))
             return requested;
-        m_lines[0] = TextLine{};
-        m_lines[0].kind = kLineEndDos;
-        m_count = 1;
+        m_lines.Insert(0, &first, 1);
         created = true;
     }
     ClampPosition(pos);
@@ -445,7 +424,7 @@ TEXTPOS LineBuffer::InsertText(TEXTPOS pos, const char* text, size_t length) {
         }
     } catch (const std::bad_alloc&) {
         if (created)
-            m_count = 0;
+            m_lines.Erase(0, 1);
         return requested;
     }
     for (size_t i = 0; i < length; ++i) {
@@ -466,18 +445,19 @@ TEXTPOS LineBuffer::InsertText(TEXTPOS pos, const char* text, size_t length) {
     }
     if (after == pos) {
         if (created)
-            m_count = 0;
+            m_lines.Erase(0, 1);
         return requested;
     }
     return after;
 }
 
 // Inserts text holding `lineEnds` line ends: every allocation is made before the buffer is
-// touched, so a failure leaves it as it was. The records after the split line move once.
+// touched, so a failure leaves it as it was. The new records go into the gap of the line array,
+// which moves to the split line: no record after it moves unless the gap was elsewhere.
 TEXTPOS LineBuffer::InsertLines(TEXTPOS pos, const char* text, size_t length, size_t lineEnds) {
     const size_t at = static_cast<size_t>(pos.line);
     const size_t col = static_cast<size_t>(pos.col);
-    if (m_count + lineEnds > kMaxLines)
+    if (Count() + lineEnds > kMaxLines)
         return pos;
 
     std::vector<TextLine> added;
@@ -534,7 +514,7 @@ TEXTPOS LineBuffer::InsertLines(TEXTPOS pos, const char* text, size_t length, si
         return pos;
     }
 
-    if (!Reserve(m_count + lineEnds) ||
+    if (!m_lines.MakeRoom(at + 1, lineEnds, kMaxLines) ||
         !ReplaceInLine(m_lines[at], col, m_lines[at].length, text, headLength)) {
         release();
         return pos;
@@ -543,11 +523,7 @@ TEXTPOS LineBuffer::InsertLines(TEXTPOS pos, const char* text, size_t length, si
     head.kind = static_cast<unsigned>(headKind);
     head.changed = 1;
     Raise(head.length);
-    std::memmove(static_cast<void*>(m_lines + at + 1 + lineEnds), static_cast<const void*>(m_lines + at + 1),
-                 (m_count - at - 1) * sizeof(TextLine));
-    std::memcpy(static_cast<void*>(m_lines + at + 1), added.data(), lineEnds * sizeof(TextLine));
-    m_count += lineEnds;
-    KORV_ASSERT(m_count <= m_capacity);
+    m_lines.Insert(at + 1, added.data(), lineEnds);
     KORV_ASSERT(IsLineKind(head.kind));
     for (const TextLine& line : added)
         Raise(line.length);
@@ -558,7 +534,7 @@ TEXTPOS LineBuffer::InsertLines(TEXTPOS pos, const char* text, size_t length, si
 }
 
 bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
-    if (m_count == 0)
+    if (Count() == 0)
         return true;
     const TEXTRANGE range = ResolveRange(start, end);
     start = range.start;
@@ -583,18 +559,16 @@ bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
     Raise(first.length);
     for (int line = start.line + 1; line <= end.line; ++line)
         FreeText(m_lines[line]);
-    std::memmove(static_cast<void*>(m_lines + start.line + 1),
-                 static_cast<const void*>(m_lines + end.line + 1),
-                 (m_count - static_cast<size_t>(end.line) - 1) * sizeof(TextLine));
-    m_count -= static_cast<size_t>(end.line - start.line);
-    KORV_ASSERT(m_count >= 1 && m_count <= m_capacity && IsLineKind(first.kind));
+    m_lines.Erase(static_cast<size_t>(start.line) + 1, static_cast<size_t>(end.line - start.line));
+    // The erase may have moved the first line's record: read it again.
+    KORV_ASSERT(Count() >= 1 && IsLineKind(m_lines[start.line].kind));
     return true;
 }
 
 int LineBuffer::AppendLine(const char* text, size_t length, int kind) {
-    if (length > kMaxLineLength || m_count >= kMaxLines || (length > 0 && !text))
+    if (length > kMaxLineLength || Count() >= kMaxLines || (length > 0 && !text))
         return -1;
-    if (!Reserve(m_count + 1))
+    if (!m_lines.MakeRoom(Count(), 1, kMaxLines))
         return -1;
     TextLine line;
     if (length > kArenaLineLimit) {
@@ -610,23 +584,23 @@ int LineBuffer::AppendLine(const char* text, size_t length, int kind) {
     }
     line.length = static_cast<uint32_t>(length);
     line.kind = StoredKind(kind);
-    KORV_ASSERT(m_count < m_capacity && IsLineKind(line.kind));
-    m_lines[m_count] = line;
+    KORV_ASSERT(IsLineKind(line.kind));
+    m_lines.Insert(Count(), &line, 1);
     Raise(length);
-    return static_cast<int>(m_count++);
+    return static_cast<int>(Count() - 1);
 }
 
 void LineBuffer::SetLineEndKind(int line, enum LineEndKind kind) {
-    if (line >= 0 && static_cast<size_t>(line) < m_count)
+    if (line >= 0 && static_cast<size_t>(line) < Count())
         m_lines[line].kind = StoredKind(kind);
-    KORV_ASSERT(line < 0 || static_cast<size_t>(line) >= m_count || IsLineKind(m_lines[line].kind));
+    KORV_ASSERT(line < 0 || static_cast<size_t>(line) >= Count() || IsLineKind(m_lines[line].kind));
 }
 
 void LineBuffer::CheckInvariants() const {
-    KORV_ASSERT(m_count <= m_capacity && m_capacity <= kMaxLines);
-    KORV_ASSERT(m_capacity == 0 || m_lines != nullptr);
+    m_lines.CheckInvariants();
+    KORV_ASSERT(Count() <= kMaxLines);
     KORV_ASSERT(m_longestLine >= 0);
-    for (size_t i = 0; i < m_count; ++i) {
+    for (size_t i = 0; i < Count(); ++i) {
         const TextLine& line = m_lines[i];
         KORV_ASSERT(IsLineKind(line.kind));
         KORV_ASSERT(line.length <= static_cast<uint32_t>(m_longestLine));
@@ -637,12 +611,9 @@ void LineBuffer::CheckInvariants() const {
 }
 
 void LineBuffer::Clear() {
-    for (size_t i = 0; i < m_count; ++i)
+    for (size_t i = 0; i < Count(); ++i)
         FreeText(m_lines[i]);
-    std::free(m_lines);
-    m_lines = nullptr;
-    m_count = 0;
-    m_capacity = 0;
+    m_lines.Clear();
     for (char* chunk : m_chunks)
         std::free(chunk);
     m_chunks.clear();
@@ -675,31 +646,31 @@ bool LineBuffer::IsTokenBoundary(int line, int col) const {
 // ---- Per-line marks and colouring state -------------------------------------------------------
 
 bool LineBuffer::IsBookmarked(int line) const {
-    return line >= 0 && static_cast<size_t>(line) < m_count && m_lines[line].bookmarked;
+    return line >= 0 && static_cast<size_t>(line) < Count() && m_lines[line].bookmarked;
 }
 
 void LineBuffer::SetBookmarked(int line, bool on) {
-    if (line >= 0 && static_cast<size_t>(line) < m_count)
+    if (line >= 0 && static_cast<size_t>(line) < Count())
         m_lines[line].bookmarked = on ? 1 : 0;
 }
 
 bool LineBuffer::IsChanged(int line) const {
-    return line >= 0 && static_cast<size_t>(line) < m_count && m_lines[line].changed;
+    return line >= 0 && static_cast<size_t>(line) < Count() && m_lines[line].changed;
 }
 
 void LineBuffer::ClearChangedFlags() {
-    for (size_t i = 0; i < m_count; ++i)
+    for (size_t i = 0; i < Count(); ++i)
         m_lines[i].changed = 0;
 }
 
 const LexState& LineBuffer::EndState(int line) const {
-    if (line < 0 || static_cast<size_t>(line) >= m_count)
+    if (line < 0 || static_cast<size_t>(line) >= Count())
         return m_states.Get(0);
     return m_states.Get(m_lines[line].endState);
 }
 
 void LineBuffer::SetEndState(int line, const LexState& state) {
-    if (line < 0 || static_cast<size_t>(line) >= m_count)
+    if (line < 0 || static_cast<size_t>(line) >= Count())
         return;
     uint32_t index = m_states.Intern(state);
     if (index == LexStateTable::kFull) {
@@ -718,7 +689,7 @@ void LineBuffer::CompactStates() {
     try {
         LexStateTable fresh(m_stateCapacity);
         std::unordered_map<uint32_t, uint32_t> renumbered;
-        for (size_t i = 0; i < m_count; ++i) {
+        for (size_t i = 0; i < Count(); ++i) {
             const uint32_t old = m_lines[i].endState;
             if (old == 0 || renumbered.count(old))
                 continue;
@@ -727,14 +698,14 @@ void LineBuffer::CompactStates() {
                 throw std::bad_alloc();
             renumbered.emplace(old, index);
         }
-        for (size_t i = 0; i < m_count; ++i) {
+        for (size_t i = 0; i < Count(); ++i) {
             if (m_lines[i].endState != 0)
                 m_lines[i].endState = renumbered[m_lines[i].endState];
         }
         m_states = std::move(fresh);
     } catch (const std::bad_alloc&) {
         // Forget every state: the colouring engine recomputes them as it goes.
-        for (size_t i = 0; i < m_count; ++i)
+        for (size_t i = 0; i < Count(); ++i)
             m_lines[i].endState = 0;
         m_states.Clear();
     }

@@ -4,6 +4,7 @@
 
 #include "document/LexStateTable.h"
 #include "document/LineEnd.h"
+#include "document/LineRecords.h"
 #include "document/TextLine.h"
 #include "document/TextPos.h"
 #include "syntax/LexState.h"
@@ -26,7 +27,7 @@ public:
 
     // ---- Reading; any index is accepted and a missing line reads as empty -----------------
     // An empty document has no lines until text is inserted or appended.
-    int LineCount() const { return static_cast<int>(m_count); }
+    int LineCount() const { return static_cast<int>(m_lines.Size()); }
     // Good until the next change to the buffer.
     std::string_view LineText(int line) const;
     int LineLength(int line) const;
@@ -124,7 +125,6 @@ public:
     void CheckInvariants() const;
 
 private:
-    bool Reserve(size_t count);
     bool ReplaceInLine(TextLine& line, size_t from, size_t to, const char* text, size_t length);
     char* ArenaCopy(const char* text, size_t length);
     void FreeText(TextLine& line);
@@ -137,9 +137,9 @@ private:
             m_longestLine = static_cast<int>(length);
     }
 
-    TextLine* m_lines = nullptr;
-    size_t m_count = 0;
-    size_t m_capacity = 0;
+    size_t Count() const { return m_lines.Size(); }
+
+    LineRecords m_lines;
     int m_longestLine = 0;
     // Appended lines are packed into large chunks, freed only by Clear; a line edited later
     // moves to an allocation of its own.

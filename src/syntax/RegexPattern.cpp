@@ -3,7 +3,19 @@
 namespace korv {
 
 RegexPattern::RegexPattern(std::string text, unsigned options)
-    : m_text(std::move(text)), m_options(options), m_regex(m_text, options) {}
+    : m_text(std::move(text)), m_options(options), m_lazy(std::make_shared<Lazy>()) {}
+
+const Regex& RegexPattern::CompileOnce() const {
+    static const Regex kNone;
+    if (!m_lazy)
+        return kNone;
+    std::lock_guard<std::mutex> lock(m_lazy->compiling);
+    if (!m_lazy->ready.load(std::memory_order_relaxed)) {
+        m_lazy->regex = Regex(m_text, m_options);
+        m_lazy->ready.store(true, std::memory_order_release);
+    }
+    return m_lazy->regex;
+}
 
 bool RegexPattern::Search(std::string_view subject, RegexMatch* match, size_t offset) const {
     return Run(subject, offset, false, match, nullptr);
@@ -23,14 +35,14 @@ bool RegexPattern::Run(std::string_view subject, size_t offset, bool anchored, R
     const unsigned flags = anchored ? RegexMatchAnchored : 0u;
     if (!match) {
         RegexSpan whole;
-        if (m_regex.MatchWhole(subject, offset, flags, whole) != RegexResult::Match)
+        if (Compiled().MatchWhole(subject, offset, flags, whole) != RegexResult::Match)
             return false; // no match, or a limit was reached
         if (length)
             *length = whole.Length();
         return true;
     }
     RegexGroups groups;
-    if (m_regex.Match(subject, offset, flags, &groups) != RegexResult::Match)
+    if (Compiled().Match(subject, offset, flags, &groups) != RegexResult::Match)
         return false;
     if (length)
         *length = groups.Whole().Length();

@@ -408,18 +408,18 @@ TEST(Startup, TheRealEditorReportsACrashAndEndsWithCode3) {
     EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(editor.exitCode(), 3);
     std::string report = editor.readAllStandardError().toStdString();
-    EXPECT_NE(
-        report.find("Program        : " + EditorProgram() + "\r\nVersion        : " KORV_VERSION "\r\n"),
-        std::string::npos)
+    const std::string program = test::WindowedEditorProgram();
+    EXPECT_NE(report.find("Program        : " + program + "\r\nVersion        : " KORV_VERSION "\r\n"),
+              std::string::npos)
         << report;
     EXPECT_NE(report.find("Exception      : 0000000b\r\n"), std::string::npos);
     EXPECT_NE(report.find("Access Type    : write\r\nAccess Address : 00000010\r\n"), std::string::npos);
-    EXPECT_NE(report.find("\r\nStack:\r\nModule: '" + EditorProgram() + "' address: "), std::string::npos);
+    EXPECT_NE(report.find("\r\nStack:\r\nModule: '" + program + "' address: "), std::string::npos);
     // The editor's own functions are named: the one that faulted (a local one) and main.
-    size_t functions = report.find("\r\nFunctions:\r\n" + EditorProgram() + "(");
+    size_t functions = report.find("\r\nFunctions:\r\n" + program + "(");
     ASSERT_NE(functions, std::string::npos) << report;
     EXPECT_NE(report.find("ScheduleTestCrash", functions), std::string::npos) << report;
-    EXPECT_NE(report.find(EditorProgram() + "(main+0x", functions), std::string::npos) << report;
+    EXPECT_NE(report.find(program + "(main+0x", functions), std::string::npos) << report;
 }
 
 } // namespace

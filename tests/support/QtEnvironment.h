@@ -45,4 +45,10 @@ inline std::string EditorProgram() {
     return std::string(KORV_BINARY_DIR) + "/korvanel";
 }
 
+// The windowed editor that `korvanel` hands a start to (in the same process): what a crash
+// report names as the program.
+inline std::string WindowedEditorProgram() {
+    return std::string(KORV_BINARY_DIR) + "/korvanel-editor";
+}
+
 } // namespace korv::test

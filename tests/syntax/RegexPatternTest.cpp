@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace korv {
 namespace {
 
@@ -77,6 +80,28 @@ TEST(RegexPattern, CopiesShareTheCompiledCode) {
     RegexPattern copy = original;
     original = RegexPattern();
     EXPECT_EQ(copy.MatchLengthAt("aaa"), 3);
+}
+
+TEST(RegexPattern, CompiledOnFirstUseOnceForAllCopies) {
+    // Copies made before the first use, used from several threads at once, share one compiled
+    // form; a pattern that does not compile says so whenever it is first asked.
+    RegexPattern pattern("(x|y)+z");
+    std::vector<RegexPattern> copies(4, pattern);
+    std::vector<std::thread> threads;
+    std::vector<long> lengths(copies.size());
+    for (size_t i = 0; i < copies.size(); ++i)
+        threads.emplace_back([&, i] { lengths[i] = copies[i].MatchLengthAt("xyxz!"); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_EQ(lengths[i], 4);
+        EXPECT_EQ(&copies[i].Compiled(), &pattern.Compiled());
+    }
+    const RegexPattern broken("(a");
+    const RegexPattern brokenCopy = broken;
+    EXPECT_FALSE(brokenCopy.IsCompiled());
+    EXPECT_FALSE(broken.CompileError().empty());
+    EXPECT_EQ(RegexPattern().MatchLengthAt("a"), -1);
 }
 
 } // namespace
