@@ -29,15 +29,15 @@ bool ReadLineNumber(std::string_view text, int& number) {
     return digits;
 }
 
-// A find-in-files result: the file is everything before " (digits): "; of several such places,
-// the first whose prefix is a file that exists, else the first.
+// A find-in-files result: the file is everything before " (digits)" (": " and the text follow);
+// of several such places, the first whose prefix is a file that exists, else the first.
 bool ParseFindResult(const std::string& line, OutputLocation& location) {
     bool found = false;
     for (size_t at = line.find(" ("); at != std::string::npos; at = line.find(" (", at + 1)) {
         size_t end = at + 2;
         while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == ','))
             ++end;
-        if (end == at + 2 || line.compare(end, 2, "):") != 0)
+        if (end == at + 2 || end >= line.size() || line[end] != ')')
             continue;
         OutputLocation candidate;
         candidate.file = line.substr(0, at);
