@@ -88,7 +88,7 @@ std::vector<std::string> SplitFileTypes(const std::string& text) {
 bool FileTypeMatches(const std::string& pattern, const std::string& name) {
     if (pattern == "*.*" || pattern == "*")
         return true;
-    return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+    return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
 FindInFilesSearch::FindInFilesSearch(FindInFilesRequest request, Writer write, const std::atomic<bool>* stop)

@@ -287,7 +287,7 @@ TEST(FindInFilesTest, FileTypes) {
     EXPECT_TRUE(FileTypeMatches("*.*", "Makefile"));
     EXPECT_TRUE(FileTypeMatches("*.CPP", "a.cpp"));
     EXPECT_FALSE(FileTypeMatches("*.c", "a.cc"));
-    EXPECT_FALSE(FileTypeMatches("*.c", ".hidden.c")) << "as the shell's wild cards";
+    EXPECT_TRUE(FileTypeMatches("*.c", ".hidden.c")) << "a leading dot is an ordinary character";
 }
 
 } // namespace
