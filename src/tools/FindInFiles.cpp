@@ -268,7 +268,7 @@ void FindInFilesSearch::SearchFile(const std::string& folder, const std::string&
         }
         const char* data = m_buffer.data();
         if (m_wholeBlock && !std::memchr(data, '\r', usable))
-            SearchBlock(folder, name, data, usable, lineNumber);
+            SearchBlock(folder, name, data, usable, lineNumber, !atEnd);
         else
             SearchLines(folder, name, data, usable, lineNumber);
         std::memmove(m_buffer.data(), m_buffer.data() + usable, filled - usable);
@@ -278,7 +278,7 @@ void FindInFilesSearch::SearchFile(const std::string& folder, const std::string&
 }
 
 void FindInFilesSearch::SearchBlock(const std::string& folder, const std::string& name, const char* data,
-                                    size_t size, long long& lineNumber) {
+                                    size_t size, long long& lineNumber, bool more) {
     const std::string_view subject(data, size);
     size_t pos = 0;
     size_t counted = 0; // newlines are counted up to here
@@ -315,7 +315,10 @@ void FindInFilesSearch::SearchBlock(const std::string& folder, const std::string
         counted = pos;
         ++line;
     }
-    line += std::count(data + counted, data + size, '\n');
+    // Lines are counted only up to each match, and to the block's end only when the file goes
+    // on: a file without matches is never counted.
+    if (more)
+        line += std::count(data + counted, data + size, '\n');
     lineNumber = line - 1;
 }
 

@@ -66,7 +66,7 @@ private:
     void SearchFolder(const std::string& folder);
     void SearchFile(const std::string& folder, const std::string& name);
     void SearchBlock(const std::string& folder, const std::string& name, const char* data, size_t size,
-                     long long& lineNumber);
+                     long long& lineNumber, bool more);
     void SearchLines(const std::string& folder, const std::string& name, const char* data, size_t size,
                      long long& lineNumber);
     void WriteResult(const std::string& folder, const std::string& name, long long line,

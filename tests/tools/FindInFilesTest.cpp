@@ -43,15 +43,17 @@ FindInFilesRequest Request(const std::string& text, const std::string& folder,
 // Our result lines as grep writes them, "path:line:text", sorted.
 std::vector<std::string> AsGrepLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
     OutputPane pane;
     pane.SetFindResults(true);
-    pane.Append(text);
-    for (size_t i = 0; i < pane.LineCount(); ++i) {
-        const std::string& shown = pane.Line(i);
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        pane.Clear();
+        pane.Append(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+        const std::string& shown = pane.Line(0);
         OutputLocation location;
-        if (shown.empty() || shown.rfind("Searching '", 0) == 0 || !pane.Parse(i, location))
+        if (shown.empty() || shown.rfind("Searching '", 0) == 0 || !pane.Parse(0, location))
             continue;
         const std::string marker = " (" + std::to_string(location.line) + "): ";
         const size_t at = shown.find(marker, location.file.size());
@@ -84,6 +86,12 @@ void MakeTree(const std::string& root) {
                   " static inline\n\nempty above; static   inline static inline\nno end");
     WriteFile(root + "/My Docs (old)/notes (3): x.txt", "inline static\nstatic inline (really)\n");
     WriteFile(root + "/src/none.txt", "nothing here\n");
+    // More than one block of the reader (1 MiB), matches on both sides of each block boundary.
+    std::string big;
+    for (int i = 0; big.size() < (5u << 19); ++i)
+        big += i % 997 == 0 ? "static inline int big_" + std::to_string(i) + ";\n"
+                            : "filler line " + std::to_string(i) + std::string(60, '.') + "\n";
+    WriteFile(root + "/src/big.txt", big);
 }
 
 TEST(FindInFilesTest, FindsTheSameLinesAsGrep) {
