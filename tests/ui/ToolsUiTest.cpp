@@ -6,6 +6,7 @@
 #include "app/QtDispatcher.h"
 #include "document/CTextDoc.h"
 #include "platform/Dispatcher.h"
+#include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -167,6 +169,41 @@ TEST_F(ToolsUiTest, TheToolsMenuAndItsCustomisationPage) {
     EXPECT_EQ(prompter.Texts()[1], "I cannot find the command \"korv-no-such-program\" for the menu entry "
                                    "\"Broken\".\n\nDo you want to change this?");
     EXPECT_EQ(dialog.Tools().size(), 3u);
+}
+
+// The two ways a tool runs outside the output window: detached with its words (no shell), and
+// in a terminal that stays open, where a shell reads the words quoted. A document whose name is
+// shell code is one argument in both.
+TEST_F(ToolsUiTest, DetachedAndStayOpenToolsPassHostileNamesAsOneArgument) {
+    const std::string source = MakeFile("$(touch x);y.c", "the text\n");
+    // A stand-in for the desktop's terminal: runs what follows "-e" (the stay-open shell then
+    // runs SHELL, here a program that ends at once).
+    const std::string terminal = MakeFile("terminal", "#!/bin/sh\nshift\nexec \"$@\"\n");
+    ::chmod(terminal.c_str(), 0755);
+    setenv("TERMINAL", terminal.c_str(), 1);
+    const char* savedShell = std::getenv("SHELL");
+    const std::string shell = savedShell ? savedShell : "";
+    setenv("SHELL", "/bin/true", 1);
+    ASSERT_NE(m_frame->OpenDocument(source), nullptr);
+    AppTools().tools = {
+        CToolsCmd{"&Copy", "cp", "%p detached.txt", m_scratch.Path(), "", "", false, false, true},
+        CToolsCmd{"&Stay", "cp", "%p terminal.txt", m_scratch.Path(), "", "", false, false, false}};
+    ASSERT_TRUE(m_frame->RunTool(0));
+    ASSERT_TRUE(m_frame->RunTool(1));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return FileExists(m_scratch.File("detached.txt")) && FileExists(m_scratch.File("terminal.txt"));
+        },
+        20000));
+    std::ifstream detached(m_scratch.File("detached.txt")), inTerminal(m_scratch.File("terminal.txt"));
+    std::string line;
+    EXPECT_TRUE(std::getline(detached, line) && line == "the text");
+    EXPECT_TRUE(std::getline(inTerminal, line) && line == "the text");
+    EXPECT_FALSE(FileExists(m_scratch.File("x")));
+    EXPECT_FALSE(FileExists("x"));
+    unsetenv("TERMINAL");
+    if (savedShell)
+        setenv("SHELL", shell.c_str(), 1);
 }
 
 TEST_F(ToolsUiTest, QuittingWhileAToolStillWrites) {
