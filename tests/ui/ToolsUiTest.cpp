@@ -17,11 +17,14 @@
 #include "ui/ToolsDialog.h"
 #include "view/CTextView.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -204,6 +207,29 @@ TEST_F(ToolsUiTest, DetachedAndStayOpenToolsPassHostileNamesAsOneArgument) {
     unsetenv("TERMINAL");
     if (savedShell)
         setenv("SHELL", shell.c_str(), 1);
+}
+
+// The argument prompt: Cancel runs nothing; the edited text is what runs.
+TEST_F(ToolsUiTest, TheArgumentPrompt) {
+    AppTools().tools = {CToolsCmd{"&Echo", "echo", "first", "", "", "", true, true, true}};
+    const auto answer = [](bool accept, const QString& text) {
+        QTimer::singleShot(0, [accept, text] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->textValue(), "first");
+            dialog->setTextValue(text);
+            accept ? dialog->accept() : dialog->reject();
+        });
+    };
+    answer(false, "ignored");
+    EXPECT_TRUE(m_frame->RunTool(0));
+    EXPECT_EQ(Pane("Echo"), nullptr) << "nothing ran";
+    answer(true, "'edited words' %c");
+    EXPECT_TRUE(m_frame->RunTool(0));
+    ASSERT_TRUE(WaitForText("Echo", "Finished (took "));
+    EXPECT_TRUE(Pane("Echo")->toPlainText().contains("\nedited words " +
+                                                     QString::fromStdString(CurrentFolder()) + "\n"))
+        << Pane("Echo")->toPlainText().toStdString();
 }
 
 TEST_F(ToolsUiTest, QuittingWhileAToolStillWrites) {
