@@ -100,6 +100,11 @@ TEST_F(ToolsUiTest, ACompilerErrorLeadsBackToTheFileAndLine) {
     const QPoint point = pane->cursorRect(cursor).center() + QPoint(4, 0);
     QTest::mouseDClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     EXPECT_EQ(CaretLine(), 2);
+    // And Enter on it.
+    m_frame->GotoLine(1);
+    pane->setTextCursor(QTextCursor(block));
+    QTest::keyClick(pane, Qt::Key_Return);
+    EXPECT_EQ(CaretLine(), 2);
 }
 
 TEST_F(ToolsUiTest, FindInFilesFillsItsPaneAndLeadsToTheLines) {
