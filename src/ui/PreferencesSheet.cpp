@@ -133,6 +133,7 @@ const std::vector<PageSpec>& PageSpecs() {
           {"Ftp Rx buffer size", "Re&ceive buffer (bytes):", 512, 1 << 24},
           {"Ftp port no.", "&Port:", 1, 65535},
           {"Ftp anonymous password", "&Anonymous password:"},
+          {"Ftp timeout", "Time-&out (seconds):", 1, 3600},
           {"FtpPopTransList", "Show the &transfer list when a transfer starts"}},
          "Opening and saving files on FTP servers arrives in a later version: these settings are kept for "
          "it.",
