@@ -319,13 +319,14 @@ bool FtpSession::Transfer(FtpTransferItem item, FtpNotifyTarget* target, intptr_
         std::lock_guard<std::mutex> lock(m_sessionLock);
         m_item = std::move(item);
     }
+    m_transferOk = false;
     return Start(kFtpTransferFinished, [](FtpSession& s) {
         FtpTransferItem work;
         {
             std::lock_guard<std::mutex> lock(s.m_sessionLock);
             work = std::move(s.m_item);
         }
-        s.DoTransfer(work);
+        s.m_transferOk = s.DoTransfer(work);
         std::lock_guard<std::mutex> lock(s.m_sessionLock);
         s.m_item = std::move(work);
     });

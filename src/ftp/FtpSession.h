@@ -105,8 +105,9 @@ public:
     std::string CurrentDirectory() const;
     std::string LoginMessage() const;
     std::vector<FtpDirEntry> DirList() const;
-    // The transfer item after its thread ended (the downloaded bytes).
+    // The transfer item after its thread ended (the downloaded bytes), and whether it succeeded.
     FtpTransferItem TakeTransferItem();
+    bool TransferSucceeded() const { return m_transferOk; }
 
 protected:
     void OnState(State state) override;
@@ -137,6 +138,7 @@ private:
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_errorReportsDisabled{false};
     std::atomic<bool> m_loggedIn{false};
+    std::atomic<bool> m_transferOk{false};
     int m_pendingSocketError = 0;
     FtpProfile m_profile;
     std::string m_errorText;

@@ -3,6 +3,7 @@
 // one control connection on 127.0.0.1, running the test's script on a thread of its own.
 #pragma once
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -46,12 +47,19 @@ public:
             m_buffer.append(chunk, static_cast<size_t>(n));
         }
     }
-    // Answers the usual commands until one starting with `until` arrives; answers it.
+    // Answers the usual commands until one starting with `until` (or with any of its words
+    // joined by "|") arrives; answers that one.
     std::string ServeUntil(const std::string& until) {
         for (;;) {
             const std::string command = Command();
-            if (command.empty() || command.rfind(until, 0) == 0)
+            if (command.empty())
                 return command;
+            for (size_t start = 0; start <= until.size();) {
+                const size_t end = std::min(until.find('|', start), until.size());
+                if (command.rfind(until.substr(start, end - start), 0) == 0)
+                    return command;
+                start = end + 1;
+            }
             if (command.rfind("USER", 0) == 0)
                 Send("331 Password please\r\n");
             else if (command.rfind("PASS", 0) == 0)
