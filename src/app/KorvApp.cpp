@@ -13,6 +13,7 @@
 #include "edit/Clipboard.h"
 #include "edit/CommandHost.h"
 #include "edit/FindCommands.h"
+#include "ftp/FtpSessionPool.h"
 #include "platform/CrashReport.h"
 #include "platform/Format.h"
 #include "platform/LocalChannel.h"
@@ -416,8 +417,9 @@ int CKorvApp::ExitInstance(int loopResult) {
     }
     if (!AppFindSettings().Save())
         Trace("The find settings could not be written\n");
-    // The macro manager, the automation server and the FTP objects shut down here as their parts
-    // arrive.
+    // The FTP sessions: any still blocked in a call is interrupted and waited for. The macro
+    // manager and the automation server shut down here as their parts arrive.
+    FtpSessions().CloseAll();
     m_setupLock.Release();
     return loopResult;
 }

@@ -8,6 +8,7 @@
 #include "document/DocumentFixture.h"
 #include "document/FtpConnection.h"
 #include "ftp/FtpDocumentConnection.h"
+#include "ftp/FtpUrl.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,25 @@ TEST(FtpDocumentPaths, SitePathsSplitBack) {
     EXPECT_EQ(SplitFtpPath("x").directory, "");
     EXPECT_EQ(SplitFtpPath("a/b/x").directory, "a/b");
     EXPECT_EQ(SplitFtpPath("/a/b/x").name, "x");
+}
+
+TEST(FtpDocumentPaths, FtpUrlsNameASiteAndAFile) {
+    FtpProfile profile;
+    std::string path;
+    ASSERT_TRUE(ParseFtpUrl("ftp://me:p%40ss@example.org:2121/dir/a%20b.c", profile, path));
+    EXPECT_EQ(profile.host, "example.org");
+    EXPECT_EQ(profile.user, "me");
+    EXPECT_EQ(profile.password, "p@ss");
+    EXPECT_EQ(profile.port, 2121);
+    EXPECT_FALSE(profile.anonymous);
+    EXPECT_EQ(path, "/dir/a b.c");
+    ASSERT_TRUE(ParseFtpUrl("ftp://[::1]/x", profile, path));
+    EXPECT_EQ(profile.host, "::1");
+    EXPECT_TRUE(profile.anonymous);
+    EXPECT_EQ(profile.port, 0);
+    for (const char* bad : {"ftp://host", "ftp://host/", "http://host/x", "ftp://:21/x", "ftp://h:99999/x",
+                            "ftp://h/x%0d%0aDELE%20y", "ftp://[::1/x"})
+        EXPECT_FALSE(ParseFtpUrl(bad, profile, path)) << bad;
 }
 
 } // namespace
