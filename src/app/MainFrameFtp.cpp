@@ -30,14 +30,15 @@ CTextDoc* CMainFrame::OpenFtpPath(const std::string& path, bool& handled) {
         remotePath = FtpRemotePathOf(path, entry->host);
         if (remotePath.empty())
             return nullptr;
-        profile.name = profile.host = entry->host;
+        ParseFtpSiteName(entry->host, profile.host, profile.port);
+        profile.name = entry->host;
         profile.user = entry->user;
         profile.password = entry->password;
         profile.anonymous = entry->user.empty() || entry->user == "anonymous";
         profile.transferType = entry->transferType;
     }
     handled = true;
-    const std::string documentPath = FtpDocumentPath(profile.host, remotePath);
+    const std::string documentPath = FtpDocumentPath(FtpSiteName(profile), remotePath);
     for (const auto& doc : m_documents) {
         if (doc->PathName() == documentPath) {
             Activate(FirstChildOf(*doc));

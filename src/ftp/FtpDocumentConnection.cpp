@@ -2,6 +2,7 @@
 
 #include "document/CTextDoc.h"
 #include "ftp/FtpSessionPool.h"
+#include "ftp/FtpUrl.h"
 #include "platform/Format.h"
 
 namespace korv {
@@ -9,6 +10,10 @@ namespace korv {
 FtpDocumentConnection::FtpDocumentConnection(const FtpProfile& profile, const std::string& remotePath,
                                              const FtpSettings& settings, FtpSessionPool* pool)
     : m_profile(profile), m_remotePath(remotePath), m_settings(settings), m_pool(pool) {}
+
+std::string FtpDocumentConnection::Host() const {
+    return FtpSiteName(m_profile);
+}
 
 bool FtpDocumentConnection::Run(FtpTransferItem& item, std::string* error) {
     FtpSessionPool& pool = m_pool ? *m_pool : FtpSessions();
@@ -20,7 +25,7 @@ bool FtpDocumentConnection::Run(FtpTransferItem& item, std::string* error) {
     if (!session->Transfer(std::move(item), nullptr, 0)) {
         pool.Destroy(session->Id());
         if (error)
-            *error = FtpTransferErrorText(download, m_profile.host, m_remotePath, session->ErrorText());
+            *error = FtpTransferErrorText(download, Host(), m_remotePath, session->ErrorText());
         return false;
     }
     // Every wait of the transfer has its time-out, so this ends.
@@ -29,7 +34,7 @@ bool FtpDocumentConnection::Run(FtpTransferItem& item, std::string* error) {
     item = session->TakeTransferItem();
     const bool ok = session->TransferSucceeded();
     if (!ok && error)
-        *error = FtpTransferErrorText(download, m_profile.host, m_remotePath, session->ErrorText());
+        *error = FtpTransferErrorText(download, Host(), m_remotePath, session->ErrorText());
     session->Close();
     session->FinishOperation();
     pool.Destroy(session->Id());

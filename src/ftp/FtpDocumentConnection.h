@@ -22,7 +22,8 @@ public:
     FtpDocumentConnection(const FtpProfile& profile, const std::string& remotePath,
                           const FtpSettings& settings, FtpSessionPool* pool = nullptr);
 
-    std::string Host() const override { return m_profile.host; }
+    // The site: the host, with ":port" when the profile names a port.
+    std::string Host() const override;
     std::string User() const override {
         return m_profile.anonymous ? std::string("anonymous") : m_profile.user;
     }

@@ -78,4 +78,37 @@ bool ParseFtpUrl(const std::string& url, FtpProfile& profile, std::string& remot
     return true;
 }
 
+std::string FtpSiteName(const FtpProfile& profile) {
+    if (profile.port <= 0)
+        return profile.host;
+    const bool ipv6 = profile.host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + profile.host + "]" : profile.host) + ":" + std::to_string(profile.port);
+}
+
+void ParseFtpSiteName(const std::string& site, std::string& host, int& port) {
+    host = site;
+    port = 0;
+    std::string digits;
+    if (!site.empty() && site[0] == '[') {
+        const size_t close = site.find(']');
+        if (close == std::string::npos)
+            return;
+        host = site.substr(1, close - 1);
+        if (close + 1 < site.size() && site[close + 1] == ':')
+            digits = site.substr(close + 2);
+    } else if (const size_t colon = site.find(':');
+               colon != std::string::npos && site.find(':', colon + 1) == std::string::npos) {
+        host = site.substr(0, colon);
+        digits = site.substr(colon + 1);
+    }
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || value > 65535)
+            return;
+        value = value * 10 + (c - '0');
+    }
+    if (value >= 1 && value <= 65535)
+        port = value;
+}
+
 } // namespace korv

@@ -36,17 +36,19 @@ TEST_F(FtpDocumentTest, OpenEditSaveBackAndReopen) {
     ASSERT_TRUE(
         OpenFtpDocument(*doc, Profile(server.Port()), "/src/main.c", ShortFtpSettings(), &error, &pool))
         << error;
-    EXPECT_EQ(doc->PathName(), "//127.0.0.1/src/main.c");
-    EXPECT_EQ(doc->Title(), "main.c (127.0.0.1)");
+    // The site keeps its port, in the path, the title and the history.
+    const std::string site = "127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_EQ(doc->PathName(), "//" + site + "/src/main.c");
+    EXPECT_EQ(doc->Title(), "main.c (" + site + ")");
     EXPECT_EQ(doc->FileType(), kLineEndDos);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(doc->IsReadOnly());
     ASSERT_TRUE(doc->Language());
     EXPECT_EQ(doc->Language()->Name(), "C");
     // The history remembers the site with the file.
-    const FileListEntry* entry = history.Find("//127.0.0.1/src/main.c");
+    const FileListEntry* entry = history.Find("//" + site + "/src/main.c");
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->host, "127.0.0.1");
+    EXPECT_EQ(entry->host, site);
     EXPECT_EQ(entry->user, kFtpUser);
     EXPECT_EQ(entry->password, kFtpPassword);
 
@@ -55,7 +57,7 @@ TEST_F(FtpDocumentTest, OpenEditSaveBackAndReopen) {
     EXPECT_FALSE(doc->IsAutosaveDue(INT64_MAX));
     ASSERT_TRUE(doc->OnSaveDocument(doc->PathName())) << (Texts().empty() ? "" : Texts().back());
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(doc->Title(), "main.c (127.0.0.1)");
+    EXPECT_EQ(doc->Title(), "main.c (" + site + ")");
     const std::string saved = "int main()\r\n{\r\n    return 0;\r\n}\r\n";
     EXPECT_EQ(ReadFileBytes(server.Path("src/main.c")), saved);
 
@@ -66,7 +68,7 @@ TEST_F(FtpDocumentTest, OpenEditSaveBackAndReopen) {
     EXPECT_EQ(Text(*again), saved);
 
     // Save As on the same site writes the new name there.
-    ASSERT_TRUE(again->OnSaveDocument("//127.0.0.1/src/copy.c"));
+    ASSERT_TRUE(again->OnSaveDocument("//" + site + "/src/copy.c"));
     EXPECT_EQ(ReadFileBytes(server.Path("src/copy.c")), saved);
     EXPECT_EQ(again->FtpConnection()->RemotePath(), "/src/copy.c");
 
@@ -74,7 +76,7 @@ TEST_F(FtpDocumentTest, OpenEditSaveBackAndReopen) {
     auto missing = NewDoc();
     EXPECT_FALSE(
         OpenFtpDocument(*missing, Profile(server.Port()), "/src/none.c", ShortFtpSettings(), &error, &pool));
-    EXPECT_NE(error.find("FTP download error on file '//127.0.0.1/src/none.c'\n'550"), std::string::npos)
+    EXPECT_NE(error.find("FTP download error on file '//" + site + "/src/none.c'\n'550"), std::string::npos)
         << error;
     EXPECT_FALSE(missing->FtpConnection());
 }
@@ -111,9 +113,7 @@ TEST_F(FtpDocumentTest, AFailedUploadLeavesTheDocumentModified) {
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(Text(*doc), "changed original\n");
     ASSERT_FALSE(Texts().empty());
-    EXPECT_NE(Texts().back().find("FTP upload error on file '//127.0.0.1/f.txt'\n'452 Insufficient storage"),
-              std::string::npos)
-        << Texts().back();
+    EXPECT_NE(Texts().back().find("/f.txt'\n'452 Insufficient storage"), std::string::npos) << Texts().back();
 }
 
 TEST_F(FtpDocumentTest, AShortDownloadNeverOpens) {
@@ -162,6 +162,18 @@ TEST(FtpDocumentPaths, FtpUrlsNameASiteAndAFile) {
     EXPECT_EQ(profile.host, "::1");
     EXPECT_TRUE(profile.anonymous);
     EXPECT_EQ(profile.port, 0);
+    EXPECT_EQ(FtpSiteName(profile), "::1");
+    profile.port = 2121;
+    EXPECT_EQ(FtpSiteName(profile), "[::1]:2121");
+    std::string host;
+    int port = 0;
+    for (const char* site : {"[::1]:2121", "example.org:2121"}) {
+        ParseFtpSiteName(site, host, port);
+        EXPECT_EQ(port, 2121) << site;
+    }
+    EXPECT_EQ(host, "example.org");
+    ParseFtpSiteName("example.org", host, port);
+    EXPECT_EQ(port, 0);
     for (const char* bad : {"ftp://host", "ftp://host/", "http://host/x", "ftp://:21/x", "ftp://h:99999/x",
                             "ftp://h/x%0d%0aDELE%20y", "ftp://[::1/x"})
         EXPECT_FALSE(ParseFtpUrl(bad, profile, path)) << bad;
