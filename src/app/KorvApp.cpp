@@ -15,6 +15,7 @@
 #include "edit/Clipboard.h"
 #include "edit/CommandHost.h"
 #include "edit/FindCommands.h"
+#include "ftp/FtpSessionPool.h"
 #include "platform/CrashReport.h"
 #include "platform/Format.h"
 #include "platform/LocalChannel.h"
@@ -453,9 +454,10 @@ int CKorvApp::ExitInstance(int loopResult) {
         Trace("The find settings could not be written\n");
     if (!AppPageSetup().Save())
         Trace("The page setup could not be written\n");
-    // The macro manager and the FTP objects shut down here as their parts arrive; the
-    // automation object leaves the bus.
+    // The automation object leaves the bus (the macro manager shuts down here when it arrives).
     m_automation.reset();
+    // The FTP sessions: any still blocked in a call is interrupted and waited for.
+    FtpSessions().CloseAll();
     m_setupLock.Release();
     return loopResult;
 }

@@ -518,6 +518,9 @@ CTextDoc* CMainFrame::NewDocument() {
 }
 
 CTextDoc* CMainFrame::OpenDocument(const std::string& path) {
+    bool onServer = false;
+    if (CTextDoc* remote = OpenFtpPath(path, onServer); onServer)
+        return remote;
     std::string full = AbsolutePath(path);
     for (const auto& doc : m_documents) {
         if (doc->PathName() == full) {

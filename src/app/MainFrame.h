@@ -54,6 +54,10 @@ public:
     // Opens the file in a new window, or activates the window that already shows it. nullptr when
     // it could not be opened (the user has been told).
     CTextDoc* OpenDocument(const std::string& path);
+    // A file on an FTP server: an "ftp://" URL, or the "//host/path" of a file the history
+    // remembers with its site (MainFrameFtp.cpp). nullptr when `path` names none; `handled` says
+    // whether it did.
+    CTextDoc* OpenFtpPath(const std::string& path, bool& handled);
     bool SaveDocument(CTextDoc& doc);
     bool SaveDocumentAs(CTextDoc& doc);
     // Asks whether to save a modified document (Yes/No/Cancel); false for Cancel or a failed save.

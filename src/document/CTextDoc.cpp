@@ -1,4 +1,5 @@
 #include "document/CTextDoc.h"
+#include "document/FtpConnection.h"
 
 #include "document/DocumentQuestions.h"
 #include "document/FileTimes.h"
@@ -186,8 +187,20 @@ void CTextDoc::SetTitle(const std::string& title) {
 
 void CTextDoc::SetPathName(const std::string& path) {
     m_pathName = path;
-    if (!path.empty())
+    if (path.empty())
+        return;
+    // A file on a server names its site, so that two files of one name on two sites differ.
+    if (m_ftp)
+        SetTitle(FileNamePart(path) + " (" + m_ftp->Host() + ")");
+    else
         SetTitle(FileNamePart(path));
+}
+
+void CTextDoc::SetFtpConnection(std::unique_ptr<CFtpConnection> connection) {
+    m_ftp = std::move(connection);
+    if (m_ftp)
+        SetPathName(FtpDocumentPath(m_ftp->Host(), m_ftp->RemotePath()));
+    RefreshReadOnly();
 }
 
 std::string CTextDoc::LanguageDisplayName() const {

@@ -138,9 +138,10 @@ public:
     const std::string& AutosavePathName() const { return m_autosavePath; }
     bool IsClosing() const { return m_closing; }
     bool ChangeReported() const { return m_changeReported; }
-    // A document opened from an FTP server carries its connection (saved and read through it).
-    CFtpConnection* FtpConnection() const { return m_ftp; }
-    void SetFtpConnection(CFtpConnection* connection) { m_ftp = connection; }
+    // A document opened from an FTP server carries its connection (saved through it); its path
+    // is "//host/dir/name" and its title names the site.
+    CFtpConnection* FtpConnection() const { return m_ftp.get(); }
+    void SetFtpConnection(std::unique_ptr<CFtpConnection> connection);
     // An encrypted file was loaded undecrypted (cancelled, or a damaged header).
     bool ShowsUndecryptedFile() const { return m_keepFile; }
 
@@ -150,6 +151,11 @@ public:
     // Open with the create prompt, the autosave recovery question, the language, the remembered
     // settings and the file history. False when not loaded (the user was told why).
     bool OnOpenDocument(const std::string& path);
+    // Opens text received from an FTP server as the file at the connection's remote path: split
+    // as a file's bytes are, with the language, the remembered settings and a file-history entry
+    // that carries the site. False (nothing changed) when the text cannot be held.
+    bool LoadFtpText(const std::string& bytes, std::unique_ptr<CFtpConnection> connection,
+                     std::string* error);
     // Loads the file without any question but an encrypted file's passphrase, sets the path, the
     // language and the times. False with the reason in `error` (nothing shown).
     bool LoadFile(const std::string& path, std::string* error);
@@ -196,6 +202,7 @@ private:
 
     bool ReadFile(const std::string& path, std::string* error, bool* keptFile = nullptr);
     bool WriteFile(const std::string& path, bool autosave, std::string* error, bool* backupFailed);
+    bool SaveOverFtp(const std::string& path);
     void ChooseLanguage();
     void ApplyRememberedSettings();
     void DeleteAutosaveFile();
@@ -229,7 +236,7 @@ private:
     bool m_closing = false;
     bool m_changeReported = false;
     bool m_keepFile = false;
-    CFtpConnection* m_ftp = nullptr;
+    std::unique_ptr<CFtpConnection> m_ftp;
     // Posted work (the recovery notice) checks that the document still exists.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     LanguageLookup* m_languageLookup = nullptr;

@@ -11,7 +11,9 @@
 #include "document/FileList.h"
 #include "document/FileTimes.h"
 #include "document/FileType.h"
+#include "document/FtpConnection.h"
 #include "document/LineEnd.h"
+#include "document/LineSplitter.h"
 #include "document/SafeFileWriter.h"
 #include "platform/Dispatcher.h"
 #include "platform/Format.h"
@@ -152,6 +154,46 @@ bool CTextDoc::LoadFile(const std::string& path, std::string* error) {
     return true;
 }
 
+bool CTextDoc::LoadFtpText(const std::string& bytes, std::unique_ptr<CFtpConnection> connection,
+                           std::string* error) {
+    Stopwatch watch;
+    LineEndKind fileType = kLineEndUnix;
+    try {
+        auto fresh = std::make_unique<LineBuffer>();
+        LineSplitter splitter(*fresh);
+        if (!splitter.Feed(bytes.data(), bytes.size()) || !splitter.Finish()) {
+            if (error)
+                *error = "There is not enough memory to hold the file.";
+            return false;
+        }
+        fileType = splitter.FileType();
+        m_buffer = std::move(fresh);
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = "There is not enough memory to hold the file.";
+        return false;
+    }
+    m_colouring->ForgetLineStates();
+    m_undo.Clear();
+    m_fileType = fileType;
+    m_passphrase.clear();
+    m_keepFile = false;
+    m_fileTime = 0;
+    m_createdTime = NowNs();
+    m_changeReported = false;
+    m_autosavePath.clear();
+    m_tabSize = Preferences().TabSize();
+    SetFtpConnection(std::move(connection));
+    ShowStatus(StrFormat("Read \"%s\" as a %s file (%d lines) in %g secs\n", m_pathName.c_str(),
+                         FileTypeName(m_fileType), m_buffer->LineCount(), watch.Seconds()));
+    ChooseLanguage();
+    SetModified(false);
+    ApplyRememberedSettings();
+    FileList().Add(HistorySource());
+    UpdateAllViews(kHintReloaded);
+    return true;
+}
+
 bool CTextDoc::OnOpenDocument(const std::string& path) {
     const std::string full = AbsolutePath(path);
     struct stat info;
@@ -286,7 +328,12 @@ FileListSource CTextDoc::HistorySource() const {
     source.path = m_pathName;
     source.language = m_language ? m_language->Name() : std::string();
     source.tabSize = m_tabSize;
-    // The connection details of a document on an FTP server come with the FTP sessions.
+    if (m_ftp) {
+        source.host = m_ftp->Host();
+        source.user = m_ftp->User();
+        source.password = m_ftp->Password();
+        source.transferType = m_ftp->TransferType();
+    }
     return source;
 }
 
@@ -341,14 +388,48 @@ bool CTextDoc::WriteFile(const std::string& path, bool autosave, std::string* er
     return true;
 }
 
-bool CTextDoc::OnSaveDocument(const std::string& path) {
-    const std::string full = AbsolutePath(path);
-    if (m_ftp) {
-        // Saving on an FTP server goes through its session; not wired in yet.
-        Trace("No FTP session to save '%s'\n", full.c_str());
-        ReportFailedSave(full, "The FTP connection is not available.");
+bool CTextDoc::SaveOverFtp(const std::string& path) {
+    Stopwatch watch;
+    const std::string remote = FtpRemotePathOf(path, m_ftp->Host());
+    std::string bytes;
+    try {
+        if (m_passphrase.empty()) {
+            bytes = DocumentText(*m_buffer, m_fileType);
+        } else {
+            std::string payload = EncryptDocumentPayload(DocumentText(*m_buffer, m_fileType), m_passphrase);
+            bytes = EncryptedFileHeader(payload.size()) + payload;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportFailedSave(path, "There is not enough memory to write it.");
         return false;
     }
+    const std::string previous = m_ftp->RemotePath();
+    m_ftp->SetRemotePath(remote);
+    std::string error;
+    if (!m_ftp->Upload(bytes, &error)) {
+        // The document stays as it was: modified, and named as before.
+        m_ftp->SetRemotePath(previous);
+        ReportFailedSave(path, error);
+        return false;
+    }
+    ShowStatus(StrFormat("\"%s\" saved as a %s file (%d lines) in %g secs", path.c_str(),
+                         FileTypeName(m_fileType), m_buffer->LineCount(), watch.Seconds()));
+    const bool renamed = path != m_pathName;
+    SetPathName(path);
+    if (renamed)
+        ChooseLanguage();
+    m_changeReported = false;
+    SetModified(false);
+    UpdateAllViews(kHintSaved, std::string_view(m_pathName));
+    return true;
+}
+
+bool CTextDoc::OnSaveDocument(const std::string& path) {
+    // A document of a server is saved there, under any name on the same site; a name on this
+    // machine makes it a local file.
+    if (m_ftp && !FtpRemotePathOf(path, m_ftp->Host()).empty())
+        return SaveOverFtp(path);
+    const std::string full = AbsolutePath(path);
     std::string error;
     bool backupFailed = false;
     const bool written = WriteFile(full, false, &error, &backupFailed);
@@ -366,6 +447,7 @@ bool CTextDoc::OnSaveDocument(const std::string& path) {
     int64_t fileTime = 0;
     m_fileTime = FileModTimeNs(full, fileTime) ? fileTime : 0;
     DeleteAutosaveFile();
+    m_ftp.reset();
     const bool renamed = full != m_pathName;
     SetPathName(full);
     // A new name may call for another language; the same name keeps the one the user chose.

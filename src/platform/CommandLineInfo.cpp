@@ -188,12 +188,19 @@ std::string JoinCommandLine(const std::vector<std::string>& words) {
     return text;
 }
 
+// An "ftp://" address names a file on a server, not a path here: it is passed on as it is.
+static bool IsFtpAddress(const std::string& name) {
+    return name.rfind("ftp://", 0) == 0;
+}
+
 std::string HandOverCommandLine(const std::string& text, const std::string& folder) {
     std::vector<Word> words = SplitWords(text);
     CKorvCommandLineInfo info = ParseWords(words);
     if (info.fileWord < 0)
         return text;
     const Word& word = words[static_cast<size_t>(info.fileWord)];
+    if (IsFtpAddress(word.text))
+        return text;
     std::string full = AbsolutePath(IsAbsolutePath(word.text) ? word.text : JoinPath(folder, word.text));
     return text.substr(0, word.begin) + Quoted(full) + text.substr(word.end);
 }
@@ -206,12 +213,15 @@ std::string HandOverCommandLine(const std::vector<std::string>& arguments, const
         out.push_back(std::move(word.text));
     if (info.fileWord >= 0) {
         std::string& name = out[static_cast<size_t>(info.fileWord)];
-        name = AbsolutePath(IsAbsolutePath(name) ? name : JoinPath(folder, name));
+        if (!IsFtpAddress(name))
+            name = AbsolutePath(IsAbsolutePath(name) ? name : JoinPath(folder, name));
     }
     return JoinCommandLine(out);
 }
 
 std::string LongPathName(const std::string& path) {
+    if (IsFtpAddress(path))
+        return path;
     std::string full = AbsolutePath(path);
     struct stat info;
     if (stat(full.c_str(), &info) != 0)

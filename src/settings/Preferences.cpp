@@ -101,6 +101,7 @@ const std::vector<PreferenceField>& PreferenceFields() {
         NumberField("Ftp port no.", &V::ftpPortNo),
         TextField("Ftp anonymous password", &V::ftpAnonymousPassword),
         FlagField("FtpPopTransList", &V::ftpPopTransList),
+        NumberField("Ftp timeout", &V::ftpTimeout),
         FlagField("Pretty Print", &V::prettyPrint),
         FlagField("Print Colour", &V::printColour),
         NumberField("Print Line Nr", &V::printLineNr),
@@ -180,6 +181,7 @@ void CPreferences::Sanitise() {
     v.ftpInterval = std::max(v.ftpInterval, 0);
     v.ftpTxBufferSize = Clamp(v.ftpTxBufferSize, 512, 16 << 20);
     v.ftpRxBufferSize = Clamp(v.ftpRxBufferSize, 512, 16 << 20);
+    v.ftpTimeout = Clamp(v.ftpTimeout, 1, 3600);
     if (v.ftpPortNo < 1 || v.ftpPortNo > 65535)
         v.ftpPortNo = defaults.ftpPortNo;
     v.syncLines = std::max(v.syncLines, -1);

@@ -72,6 +72,8 @@ struct PreferenceValues {
     int ftpPortNo = 21;
     std::string ftpAnonymousPassword = "guest@example.com";
     bool ftpPopTransList = true;
+    // Seconds any FTP connect, reply or transfer may stand still before it fails.
+    int ftpTimeout = 30;
     bool prettyPrint = true;
     bool printColour = false;
     int printLineNr = 1;
@@ -175,6 +177,7 @@ public:
     int FtpPortNo() const { return m_values.ftpPortNo; }
     const std::string& FtpAnonymousPassword() const { return m_values.ftpAnonymousPassword; }
     bool FtpPopTransList() const { return m_values.ftpPopTransList; }
+    int FtpTimeout() const { return m_values.ftpTimeout; }
     bool PrettyPrint() const { return m_values.prettyPrint; }
     bool PrintColour() const { return m_values.printColour; }
     int PrintLineNr() const { return m_values.printLineNr; }

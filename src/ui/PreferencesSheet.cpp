@@ -134,10 +134,10 @@ const std::vector<PageSpec>& PageSpecs() {
           {"Ftp Rx buffer size", "Re&ceive buffer (bytes):", 512, 1 << 24},
           {"Ftp port no.", "&Port:", 1, 65535},
           {"Ftp anonymous password", "&Anonymous password:"},
-          {"FtpPopTransList", "Show the &transfer list when a transfer starts"}},
-         "Opening and saving files on FTP servers arrives in a later version: these settings are kept for "
-         "it.",
-         true},
+          {"Ftp timeout", "Time-&out (seconds):", 1, 3600},
+          {"FtpPopTransList", "Show the &transfer list when a transfer starts", 0, 0, nullptr, false, true}},
+         "Files named by an ftp:// address, or remembered in the file history with their site, open and save "
+         "over FTP with these settings. The FTP dialogs and the transfer list arrive in a later version."},
         {"Print",
          {{"Printer Use View Font", "Print with the &view font (else with the printer font below)"},
           {"Print Line Nr", "Print line &numbers on every nth line (0: none):", 0, 10000}}},

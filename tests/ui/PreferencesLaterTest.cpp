@@ -33,7 +33,7 @@ TEST(PreferencesLater, PagesOfFeaturesNotYetBuiltSaySoAndGreyTheirSettingsOut) {
         {"General",
          {"ReloadLastProject", "ReloadFtpFiles", "ProjectAutosort"},
          {"SingleInstance", "DisplayFullPath"}},
-        {"FTP", {"Ftp retries", "Ftp anonymous password", "FtpPopTransList"}, {}},
+        {"FTP", {"FtpPopTransList"}, {"Ftp retries", "Ftp anonymous password", "Ftp timeout"}},
         {"Style", {"Control bar caption"}, {}},
         {"Print", {}, {"Printer Use View Font", "Print Line Nr", "Printer Font", "Print Colour"}},
         {"Tags", {}, {}},

@@ -1,0 +1,77 @@
+#include "ftp/FtpDocumentConnection.h"
+
+#include "document/CTextDoc.h"
+#include "ftp/FtpSessionPool.h"
+#include "ftp/FtpUrl.h"
+#include "platform/Format.h"
+
+namespace korv {
+
+FtpDocumentConnection::FtpDocumentConnection(const FtpProfile& profile, const std::string& remotePath,
+                                             const FtpSettings& settings, FtpSessionPool* pool)
+    : m_profile(profile), m_remotePath(remotePath), m_settings(settings), m_pool(pool) {}
+
+std::string FtpDocumentConnection::Host() const {
+    return FtpSiteName(m_profile);
+}
+
+bool FtpDocumentConnection::Run(FtpTransferItem& item, std::string* error) {
+    FtpSessionPool& pool = m_pool ? *m_pool : FtpSessions();
+    std::shared_ptr<FtpSession> session = pool.Create(m_settings);
+    item.profile = m_profile;
+    item.remotePath = m_remotePath;
+    item.binary = m_profile.transferType != 1;
+    const bool download = item.direction == FtpTransferItem::kDownload;
+    if (!session->Transfer(std::move(item), nullptr, 0)) {
+        pool.Destroy(session->Id());
+        if (error)
+            *error = FtpTransferErrorText(download, Host(), m_remotePath, session->ErrorText());
+        return false;
+    }
+    // Every wait of the transfer has its time-out, so this ends.
+    while (!session->WaitIdle(1000)) {
+    }
+    item = session->TakeTransferItem();
+    const bool ok = session->TransferSucceeded();
+    if (!ok && error)
+        *error = FtpTransferErrorText(download, Host(), m_remotePath, session->ErrorText());
+    session->Close();
+    session->FinishOperation();
+    pool.Destroy(session->Id());
+    return ok;
+}
+
+bool FtpDocumentConnection::Upload(const std::string& bytes, std::string* error) {
+    FtpTransferItem item;
+    item.direction = FtpTransferItem::kUpload;
+    item.data = bytes;
+    return Run(item, error);
+}
+
+bool FtpDocumentConnection::Download(std::string& bytes, std::string* error) {
+    FtpTransferItem item;
+    item.direction = FtpTransferItem::kDownload;
+    if (!Run(item, error))
+        return false;
+    bytes = std::move(item.data);
+    return true;
+}
+
+bool OpenFtpDocument(CTextDoc& doc, const FtpProfile& profile, const std::string& remotePath,
+                     const FtpSettings& settings, std::string* error, FtpSessionPool* pool) {
+    auto connection = std::make_unique<FtpDocumentConnection>(profile, remotePath, settings, pool);
+    std::string bytes;
+    if (!connection->Download(bytes, error))
+        return false;
+    return doc.LoadFtpText(bytes, std::move(connection), error);
+}
+
+std::string FtpTransferErrorText(bool download, const std::string& host, const std::string& path,
+                                 const std::string& error) {
+    // The path is the server's, starting with "/"; the text joins it after the host's "/".
+    const std::string shown = !path.empty() && path[0] == '/' ? path.substr(1) : path;
+    return StrFormat("FTP %s error on file '//%s/%s'\n'%s'", download ? "download" : "upload", host.c_str(),
+                     shown.c_str(), error.c_str());
+}
+
+} // namespace korv

@@ -1,0 +1,58 @@
+// The FTP site of a document: a profile and the file's path on the server. Opening downloads the
+// file and loads it into the document; saving uploads it. Each transfer runs on a session of the
+// pool (its worker thread) while the caller waits, so that a save is done or failed when it
+// returns: a truncated file never opens, and a failed upload leaves the document modified.
+#pragma once
+
+#include "document/FtpConnection.h"
+#include "ftp/FtpProfile.h"
+#include "ftp/FtpSession.h"
+#include "ftp/FtpSettings.h"
+
+#include <string>
+
+namespace korv {
+
+class CTextDoc;
+class FtpSessionPool;
+
+class FtpDocumentConnection : public CFtpConnection {
+public:
+    // nullptr: the program's pool.
+    FtpDocumentConnection(const FtpProfile& profile, const std::string& remotePath,
+                          const FtpSettings& settings, FtpSessionPool* pool = nullptr);
+
+    // The site: the host, with ":port" when the profile names a port.
+    std::string Host() const override;
+    std::string User() const override {
+        return m_profile.anonymous ? std::string("anonymous") : m_profile.user;
+    }
+    std::string Password() const override { return m_profile.anonymous ? std::string() : m_profile.password; }
+    int TransferType() const override { return m_profile.transferType; }
+    std::string RemotePath() const override { return m_remotePath; }
+    void SetRemotePath(const std::string& path) override { m_remotePath = path; }
+    bool Upload(const std::string& bytes, std::string* error) override;
+
+    // The remote file's bytes, whole (a short or failed download answers false).
+    bool Download(std::string& bytes, std::string* error);
+    const FtpProfile& Profile() const { return m_profile; }
+
+private:
+    bool Run(FtpTransferItem& item, std::string* error);
+
+    FtpProfile m_profile;
+    std::string m_remotePath;
+    FtpSettings m_settings;
+    FtpSessionPool* m_pool;
+};
+
+// Downloads the file and opens it in `doc` with its site. False with the reason (the document
+// is untouched).
+bool OpenFtpDocument(CTextDoc& doc, const FtpProfile& profile, const std::string& remotePath,
+                     const FtpSettings& settings, std::string* error, FtpSessionPool* pool = nullptr);
+
+// The failure text users see: "FTP %s error on file '//%s/%s'\n'%s'".
+std::string FtpTransferErrorText(bool download, const std::string& host, const std::string& path,
+                                 const std::string& error);
+
+} // namespace korv

@@ -1,0 +1,23 @@
+// The preferences an FTP session works with, taken once when the session is made so that a
+// worker thread never reads the preferences object.
+#pragma once
+
+#include <string>
+
+namespace korv {
+
+class CPreferences;
+
+struct FtpSettings {
+    int retries = 3;
+    int intervalMs = 5000;
+    int sendChunk = 4096;
+    int receiveChunk = 4096;
+    int defaultPort = 21;
+    std::string anonymousPassword = "guest@example.com";
+    int timeoutMs = 30000;
+
+    static FtpSettings From(const CPreferences& preferences);
+};
+
+} // namespace korv

@@ -1,0 +1,147 @@
+// The socket layer of an FTP session: the control connection (IPv4 or IPv6 through getaddrinfo),
+// commands and their replies, and the data connection of a transfer (active, or passive with
+// EPSV then PASV). Blocking calls on the session's worker thread; every wait has a time-out and
+// can be cut short from another thread (Interrupt), so nothing waits for ever.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/socket.h>
+
+namespace korv {
+
+class SocketSession {
+public:
+    // The control connection's progress, as the session's observers see it.
+    enum State {
+        kStateNone = 0,
+        kStateResolving = 1,
+        kStateSocketMade = 2,
+        kStateConnecting = 3,
+        kStateConnected = 4,
+        kStateSending = 5,
+        kStateSent = 6,
+        kStateReading = 7,
+        kStateReplyRead = 8,
+        kStateClosing = 9,
+        kStateClosed = 10,
+    };
+    // The code of a reply that could not be read (or a command that could not be sent).
+    static constexpr int kNoReply = 999;
+    // Bounds on what a server may send: a reply line, a whole reply, data received.
+    static constexpr size_t kMaxReplyLine = 8192;
+    static constexpr size_t kMaxReplyText = 64 * 1024;
+    static constexpr int kMaxReplyLines = 1000;
+    // A download never reserves more than this up front, whatever size it was told.
+    static constexpr int64_t kMaxReservation = int64_t{256} << 20;
+    // Progress is told at most this often (and once at the end).
+    static constexpr int kProgressIntervalMs = 5;
+
+    SocketSession();
+    virtual ~SocketSession();
+    SocketSession(const SocketSession&) = delete;
+    SocketSession& operator=(const SocketSession&) = delete;
+
+    // ---- Settings ---------------------------------------------------------------------------
+    // Bytes per receive and per send on the data connection; 0 or less is refused (false).
+    bool SetReceiveChunk(int bytes);
+    bool SetSendChunk(int bytes);
+    int ReceiveChunk() const { return m_receiveChunk; }
+    int SendChunk() const { return m_sendChunk; }
+    // Every connect, reply read, accept, receive and send waits at most this long.
+    void SetTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : 1; }
+    int TimeoutMs() const { return m_timeoutMs; }
+
+    // ---- The control connection -------------------------------------------------------------
+    // Resolves the host, connects to the first of its addresses that answers and reads the
+    // greeting (400 or more fails). False with SocketError() and ErrorText() set.
+    bool Open(const std::string& host, int port);
+    bool IsConnected() const;
+    // Sends "line\r\n" and reads the reply: its code, or kNoReply. A line holding CR, LF or NUL
+    // is refused without sending anything.
+    int Command(const std::string& line);
+    // Reads one reply (all its lines) into ReplyText().
+    int ReadReply();
+    // Closes the connection (no QUIT).
+    void CloseSocket();
+    // From any thread: makes a blocked call return at once (and every later one fail).
+    void Interrupt();
+    bool Interrupted() const { return m_interrupted; }
+
+    std::string ReplyText() const;
+    // The last socket error (a Windows Sockets code), 0 when none.
+    int SocketError() const { return m_socketError; }
+    // What went wrong, for the user: a socket error's text or the protocol fault.
+    std::string FailureText() const;
+    State GetState() const { return m_state; }
+
+    // ---- Data connections -------------------------------------------------------------------
+    struct DataOptions {
+        bool passive = false;
+        // Downloads: the size the server gave, or -1; the reservation is bounded.
+        int64_t expectedSize = -1;
+        // Downloads: more than this many bytes fails.
+        int64_t maxBytes = INT64_MAX;
+        // Downloads: a byte count that differs from a known expected size fails.
+        bool checkSize = false;
+    };
+    // Sends `command` (LIST, RETR name) and receives its data; true when the data came whole and
+    // the final reply was a success.
+    bool Receive(const std::string& command, const DataOptions& options, std::string& data);
+    // Sends `command` (STOR name) and the data; true when every byte went and the final reply
+    // was a success.
+    bool Send(const std::string& command, const DataOptions& options, const std::string& data);
+
+protected:
+    virtual void OnState(State) {}
+    // A socket error happened (already recorded).
+    virtual void OnSocketError(int) {}
+    // Bytes moved so far on the data connection.
+    virtual void OnProgress(int64_t) {}
+    // A protocol fault the user must read (already in FailureText).
+    void Fail(const std::string& text);
+    void SocketFailed(int code, const std::string& text = std::string());
+    void SetState(State state);
+
+private:
+    bool WaitFor(int fd, short events, int64_t deadlineMs);
+    bool ConnectTo(const sockaddr* address, socklen_t length, int& fd, int64_t deadlineMs);
+    bool SendAll(int fd, const char* data, size_t size, int64_t deadlineMs, bool dataChannel);
+    // One line of a reply without its line end; false when none could be read.
+    bool ReadLine(std::string& line, int64_t deadlineMs);
+    bool OpenDataChannel(const DataOptions& options, int& listenFd, int& dataFd);
+    bool AcceptFromPeer(int listenFd, int& dataFd, int64_t deadlineMs);
+    bool Transfer(const std::string& command, const DataOptions& options, std::string* received,
+                  const std::string* sending);
+    void Progress(int64_t total, bool last);
+    void SetFd(int& slot, int fd);
+    void CloseFd(int& slot);
+
+    int m_receiveChunk = 4096;
+    int m_sendChunk = 4096;
+    int m_timeoutMs = 30000;
+    std::atomic<State> m_state{kStateNone};
+    std::atomic<bool> m_interrupted{false};
+    std::atomic<int> m_socketError{0};
+
+    // Guards the descriptors (Interrupt reaches them from another thread) and the texts.
+    mutable std::mutex m_lock;
+    int m_control = -1;
+    int m_dataListen = -1;
+    int m_data = -1;
+    std::string m_replyText;
+    std::string m_failure;
+
+    std::string m_received; // control bytes not yet taken as lines
+    sockaddr_storage m_peer{};
+    socklen_t m_peerLength = 0;
+    int64_t m_lastProgressMs = 0;
+};
+
+// Milliseconds of a steady clock.
+int64_t SteadyMs();
+
+} // namespace korv
