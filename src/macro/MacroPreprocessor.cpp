@@ -78,7 +78,8 @@ std::string TimeText(const std::tm& t, bool weekday, bool date, bool time) {
 MacroPreprocessor::MacroPreprocessor(std::string source, MacroErrorSink& errors, std::string listingPath,
                                      Options options)
     : m_source(std::move(source)), m_listingPath(std::move(listingPath)), m_errors(errors),
-      m_options(std::move(options)), m_files(m_options.files ? m_options.files : &Disk()), m_lastFile(m_source) {
+      m_options(std::move(options)), m_files(m_options.files ? m_options.files : &Disk()),
+      m_lastFile(m_source) {
     const std::time_t now = m_options.now >= 0 ? m_options.now : std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -35,7 +35,7 @@ public:
     // of the line that does it.
     static constexpr int kMaxIncludeDepth = 64;
     static constexpr size_t kMaxExpandedLine = 64u << 10;  // characters of one expanded line
-    static constexpr int kMaxExpansionsPerLine = 4096;      // macro replacements in one line
+    static constexpr int kMaxExpansionsPerLine = 4096;     // macro replacements in one line
     static constexpr size_t kMaxExpansionTotal = 4u << 20; // characters expanded per compilation
 
     // The error numbers of this stage and the number we give a runaway expansion.

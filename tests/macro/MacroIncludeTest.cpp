@@ -62,7 +62,7 @@ TEST_F(MacroInclude, LooksBesideTheIncludingFileThenInTheMacroFolder) {
     const Outcome run = Preprocess(Path("src/main.pmac"), Path("macros"));
     EXPECT_EQ(run.text, "a_src \"" + Path("src/a.pmac") + "\" 1\n" +         //
                             "b_macros \"" + Path("macros/b.pmac") + "\"\n" + //
-                            "\nd 2\n" +                                        //
+                            "\nd 2\n" +                                      //
                             "c 2 \"" + Path("src/sub/c.pmac") + "\"\n" +     //
                             "end 5\n");
     ASSERT_EQ(run.errors.size(), 1u);
