@@ -1084,16 +1084,56 @@ void CCompiler::ForStatement(const TokenSet& follow) {
         jz = Emit(I::Jump(MacroOpcode::Jz, -1));
     }
     Expect(T::Semicolon, 4009, head);
-    const int toBody = Emit(I::Jump(MacroOpcode::Jmp, -1));
-    const int step = Here();
-    if (!Is(T::RParen))
+    // The step is parsed before the body but runs after it. Straight-line step code (no jumps,
+    // no calls still to be resolved) is moved after the body; any other stays where it was
+    // parsed, with jumps around it.
+    const int stepStart = Here();
+    if (!Is(T::RParen)) {
         Expression(head);
-    Emit(I::Jump(MacroOpcode::Jmp, condition));
-    Patch(toBody, Here());
+        if (m_postfixPop == Here() - 1 && m_postfixPush >= stepStart) {
+            // "i++" whose value nobody takes: no need to keep the old value.
+            Out().erase(Out().begin() + m_postfixPop);
+            Out().erase(Out().begin() + m_postfixPush);
+        }
+    }
+    bool movable = true;
+    for (int k = stepStart; k < Here(); ++k) {
+        const MacroInstruction& in = Out()[static_cast<size_t>(k)];
+        if (in.IsJump() || (in.opcode == MacroOpcode::Call && !in.builtin))
+            movable = false;
+    }
+    std::vector<MacroInstruction> stepCode;
+    int toBody = -1;
+    if (movable) {
+        stepCode.assign(Out().begin() + stepStart, Out().end());
+        Out().resize(static_cast<size_t>(stepStart));
+    } else {
+        Emit(I::Jump(MacroOpcode::Jmp, condition));
+        toBody = stepStart;
+        Out().insert(Out().begin() + stepStart, I::Jump(MacroOpcode::Jmp, -1));
+        for (int k = stepStart + 1; k < Here(); ++k) {
+            MacroInstruction& in = Out()[static_cast<size_t>(k)];
+            if (in.IsJump() && in.a > stepStart)
+                in.SetTarget(in.a + 1);
+        }
+        for (PendingCall& call : m_calls)
+            if (call.inGlobalCode == (m_out == &m_globalCode) && call.at >= stepStart) {
+                ++call.at;
+                ++call.frame;
+            }
+        Patch(toBody, Here());
+    }
     Expect(T::RParen, 4003, follow | Set({T::LCurly}));
     m_loops.emplace_back();
     Statements(follow);
-    Emit(I::Jump(MacroOpcode::Jmp, step));
+    const int step = movable ? Here() : stepStart + 1;
+    if (movable) {
+        for (MacroInstruction& in : stepCode)
+            Emit(std::move(in));
+        Emit(I::Jump(MacroOpcode::Jmp, condition));
+    } else {
+        Emit(I::Jump(MacroOpcode::Jmp, step));
+    }
     const Loop loop = std::move(m_loops.back());
     m_loops.pop_back();
     if (jz >= 0)
@@ -1399,11 +1439,11 @@ CCompiler::Expr CCompiler::Factor(const TokenSet& follow) {
             Next();
             if (p.type && p.type != m_int)
                 Error(4028, "Postfix operators can only be used with int types");
-            Emit(I::Push(O::A));
+            m_postfixPush = Emit(I::Push(O::A));
             Emit(I::LoadImmediate(O::R, MacroValue::Int(1)));
             Emit(I::Eval(up ? MacroOperator::Plus : MacroOperator::Minus));
             Emit(I::Load(O::AtX, O::A));
-            Emit(I::Pop(O::A));
+            m_postfixPop = Emit(I::Pop(O::A));
         }
         return e;
     }

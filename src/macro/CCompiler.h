@@ -169,6 +169,7 @@ private:
     bool m_seenMacro = false;
     int m_locals = 0;
     std::vector<Loop> m_loops;
+    int m_postfixPush = -1, m_postfixPop = -1; // the last postfix "++"/"--" in an expression
     std::vector<PendingCall> m_calls;
     std::unique_ptr<MacroProgram> m_program;
     bool m_compiled = false;

@@ -31,18 +31,28 @@ struct MacroMachine::Step {
         PopFrm,
         Push,
         Pop,
-        LoadVar,   // INDEX X = area [n]; Load A|R = (X)
-        StoreVar,  // INDEX X = area [n]; Load (X) = A
-        EvalImm,   // Load R = #c; Eval op
-        EvalImmJz, // Load R = #c; Eval op; JZ t
-        EvalVar,   // INDEX X = area [n]; Load R = (X); Eval op
-        EvalJz,    // Eval op; JZ t
+        LoadVar,       // INDEX X = v; Load A|R = (X)
+        StoreVar,      // INDEX X = v; Load (X) = A
+        EvalImm,       // Load R = #c; Eval op
+        EvalImmJz,     // Load R = #c; Eval op; JZ t
+        EvalVar,       // INDEX X = v; Load R = (X); Eval op
+        EvalJz,        // Eval op; JZ t
+        VarImm,        // INDEX X = v; Load A = (X); Load R = #c; Eval op
+        TestVarImmJz,  // INDEX X = v; Load A = (X); Load R = #c; Eval op; JZ t
+        UpdateVar,     // INDEX X = v; Load A = (X); Load R = #c; Eval op; Load (X) = A
+        VarOpVarStore, // INDEX X = v; Load A = (X); INDEX X = w; Load R = (X); Eval op; INDEX X = u; Load (X)
+                       // = A
     };
     Code code = Ret;
-    uint8_t area = 0; // MacroOperand of a fused INDEX
+    uint8_t area = 0; // MacroOperand of the (first) fused INDEX
+    uint8_t area2 = 0;
+    uint8_t area3 = 0;
+    bool needX = true; // a later instruction may read the X the run leaves
     MacroOperand reg = MacroOperand::A;
     MacroOperator op = MacroOperator::Plus;
     int32_t index = 0;
+    int32_t index2 = 0;
+    int32_t index3 = 0;
     int32_t target = 0;
     int32_t next = 0;
     const MacroValue* imm = nullptr;
@@ -51,38 +61,31 @@ struct MacroMachine::Step {
 namespace {
 
 // Integer operators without building a value; false for the ones left to MacroEval.
-inline bool FastInt(MacroOperator op, int32_t x, int32_t y, int32_t& out) {
-    switch (op) {
-    case MacroOperator::Plus:
+// Conditional branches rather than a jump table: each call site learns its own operator.
+[[gnu::always_inline]] inline bool FastInt(MacroOperator op, int32_t x, int32_t y, int32_t& out) {
+    using Op = MacroOperator;
+    if (op == Op::Plus) {
         out = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y));
-        return true;
-    case MacroOperator::Minus:
+    } else if (op == Op::Minus) {
         out = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y));
-        return true;
-    case MacroOperator::Star:
-        out = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y));
-        return true;
-    case MacroOperator::Less:
+    } else if (op == Op::Less) {
         out = x < y;
-        return true;
-    case MacroOperator::LessEqual:
+    } else if (op == Op::Star) {
+        out = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y));
+    } else if (op == Op::LessEqual) {
         out = x <= y;
-        return true;
-    case MacroOperator::Greater:
+    } else if (op == Op::Greater) {
         out = x > y;
-        return true;
-    case MacroOperator::GreaterEqual:
+    } else if (op == Op::GreaterEqual) {
         out = x >= y;
-        return true;
-    case MacroOperator::Equal:
+    } else if (op == Op::Equal) {
         out = x == y;
-        return true;
-    case MacroOperator::NotEqual:
+    } else if (op == Op::NotEqual) {
         out = x != y;
-        return true;
-    default:
+    } else {
         return false;
     }
+    return true;
 }
 
 bool IsVariableArea(MacroOperand area) {
@@ -122,6 +125,17 @@ void MacroMachine::Translate() {
     };
     auto isEval = [&](size_t i) { return i < n && code[i].opcode == MacroOpcode::Eval; };
     auto isJz = [&](size_t i) { return i < n && code[i].opcode == MacroOpcode::Jz; };
+    auto isVar = [&](size_t i) {
+        return i < n && code[i].opcode == MacroOpcode::Index && IsVariableArea(code[i].first) &&
+               code[i].second == MacroOperand::Immediate;
+    };
+    // Whether the instruction at i sets X before anything reads it.
+    auto setsX = [&](size_t i) {
+        if (i < n && code[i].opcode == MacroOpcode::Jmp && code[i].a >= 0)
+            i = static_cast<size_t>(code[i].a);
+        return i < n && code[i].opcode == MacroOpcode::Index && IsVariableArea(code[i].first) &&
+               code[i].second != MacroOperand::X;
+    };
     for (size_t i = 0; i < n; ++i) {
         const MacroInstruction& in = code[i];
         Step& s = m_steps[i];
@@ -130,6 +144,15 @@ void MacroMachine::Translate() {
         s.op = in.op;
         s.target = in.a;
         s.index = in.a;
+        s.area = static_cast<uint8_t>(in.first);
+        auto fuse = [&](Step::Code c, size_t length) {
+            s.code = c;
+            s.next = static_cast<int32_t>(i + length);
+            s.needX = !setsX(i + length);
+            // A JMP right after the run is taken at once (a loop's jump back to its test).
+            if (i + length < n && code[i + length].opcode == MacroOpcode::Jmp && code[i + length].a >= 0)
+                s.next = code[i + length].a;
+        };
         switch (in.opcode) {
         case MacroOpcode::Load:
             s.code = Step::Load;
@@ -137,33 +160,48 @@ void MacroMachine::Translate() {
             if (in.first == MacroOperand::R && in.second == MacroOperand::Immediate && isEval(i + 1)) {
                 s.op = code[i + 1].op;
                 if (isJz(i + 2)) {
-                    s.code = Step::EvalImmJz;
+                    fuse(Step::EvalImmJz, 3);
                     s.target = code[i + 2].a;
-                    s.next = static_cast<int32_t>(i + 3);
                 } else {
-                    s.code = Step::EvalImm;
-                    s.next = static_cast<int32_t>(i + 2);
+                    fuse(Step::EvalImm, 2);
                 }
             }
             break;
         case MacroOpcode::Index:
             s.code = Step::Index;
-            s.area = static_cast<uint8_t>(in.first);
             s.reg = in.second;
-            if (IsVariableArea(in.first) && in.second == MacroOperand::Immediate) {
-                if (isLoad(i + 1, MacroOperand::R, MacroOperand::AtX) && isEval(i + 2)) {
-                    s.code = Step::EvalVar;
-                    s.op = code[i + 2].op;
-                    s.next = static_cast<int32_t>(i + 3);
-                } else if (isLoad(i + 1, MacroOperand::A, MacroOperand::AtX) ||
-                           isLoad(i + 1, MacroOperand::R, MacroOperand::AtX)) {
-                    s.code = Step::LoadVar;
-                    s.reg = code[i + 1].first;
-                    s.next = static_cast<int32_t>(i + 2);
-                } else if (isLoad(i + 1, MacroOperand::AtX, MacroOperand::A)) {
-                    s.code = Step::StoreVar;
-                    s.next = static_cast<int32_t>(i + 2);
+            if (!isVar(i))
+                break;
+            if (isLoad(i + 1, MacroOperand::A, MacroOperand::AtX) && isVar(i + 2) &&
+                isLoad(i + 3, MacroOperand::R, MacroOperand::AtX) && isEval(i + 4) && isVar(i + 5) &&
+                isLoad(i + 6, MacroOperand::AtX, MacroOperand::A)) {
+                fuse(Step::VarOpVarStore, 7);
+                s.area2 = static_cast<uint8_t>(code[i + 2].first);
+                s.index2 = code[i + 2].a;
+                s.op = code[i + 4].op;
+                s.area3 = static_cast<uint8_t>(code[i + 5].first);
+                s.index3 = code[i + 5].a;
+            } else if (isLoad(i + 1, MacroOperand::A, MacroOperand::AtX) &&
+                       isLoad(i + 2, MacroOperand::R, MacroOperand::Immediate) && isEval(i + 3)) {
+                s.imm = &code[i + 2].value;
+                s.op = code[i + 3].op;
+                if (isJz(i + 4)) {
+                    fuse(Step::TestVarImmJz, 5);
+                    s.target = code[i + 4].a;
+                } else if (isLoad(i + 4, MacroOperand::AtX, MacroOperand::A)) {
+                    fuse(Step::UpdateVar, 5);
+                } else {
+                    fuse(Step::VarImm, 4);
                 }
+            } else if (isLoad(i + 1, MacroOperand::R, MacroOperand::AtX) && isEval(i + 2)) {
+                fuse(Step::EvalVar, 3);
+                s.op = code[i + 2].op;
+            } else if (isLoad(i + 1, MacroOperand::A, MacroOperand::AtX) ||
+                       isLoad(i + 1, MacroOperand::R, MacroOperand::AtX)) {
+                fuse(Step::LoadVar, 2);
+                s.reg = code[i + 1].first;
+            } else if (isLoad(i + 1, MacroOperand::AtX, MacroOperand::A)) {
+                fuse(Step::StoreVar, 2);
             }
             break;
         case MacroOpcode::Call:
@@ -175,9 +213,9 @@ void MacroMachine::Translate() {
         case MacroOpcode::Eval:
             s.code = Step::Eval;
             if (isJz(i + 1)) {
-                s.code = Step::EvalJz;
+                fuse(Step::EvalJz, 2);
+                s.needX = true; // Eval leaves X alone
                 s.target = code[i + 1].a;
-                s.next = static_cast<int32_t>(i + 2);
             }
             break;
         case MacroOpcode::Jmp:
@@ -212,6 +250,44 @@ void MacroMachine::Translate() {
             break;
         }
     }
+}
+
+void MacroMachine::RefreshFrame() {
+    if (m_frames.empty()) {
+        m_argBase = m_localBase = nullptr;
+        m_argCount = m_localCount = 0;
+        return;
+    }
+    const Frame& f = m_frames.back();
+    m_argBase = m_slots.data() + f.base;
+    m_argCount = f.args;
+    m_localBase = m_argBase + f.args;
+    m_localCount = f.locals;
+}
+
+void MacroMachine::SetX(uint8_t area, int32_t index) {
+    const uint32_t i = static_cast<uint32_t>(index);
+    switch (static_cast<MacroOperand>(area)) {
+    case MacroOperand::Global:
+        if (i < m_globals.size()) {
+            m_x.SetRef(MacroArea::Global, i, 0, 0);
+            return;
+        }
+        break;
+    case MacroOperand::Local:
+    case MacroOperand::Argument: {
+        const bool local = static_cast<MacroOperand>(area) == MacroOperand::Local;
+        if (m_frames.empty() || i >= (local ? m_localCount : m_argCount))
+            break;
+        const Frame& f = m_frames.back();
+        m_x.SetRef(MacroArea::Frame, f.base + i + (local ? f.args : 0),
+                   static_cast<uint32_t>(m_frames.size() - 1), f.serial);
+        return;
+    }
+    default:
+        break;
+    }
+    m_x = MacroValue();
 }
 
 MacroValue MacroMachine::AreaRef(uint8_t area, int64_t index) const {
@@ -362,6 +438,7 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
         m_stack.pop_back();
     }
     m_frames.push_back(f);
+    RefreshFrame();
     return true;
 }
 
@@ -370,6 +447,7 @@ void MacroMachine::PopFrame() {
         return;
     m_slots.resize(m_frames.back().base);
     m_frames.pop_back();
+    RefreshFrame();
 }
 
 bool MacroMachine::CallBuiltin(const MacroInstruction& instruction) {
@@ -405,7 +483,46 @@ void MacroMachine::Fail(std::string message) {
     if (!m_failed) {
         m_failed = true;
         m_message = std::move(message);
+        m_stop.store(true, std::memory_order_relaxed); // one test in the run loop for both
     }
+}
+
+void MacroMachine::LoadStep(const MacroInstruction& in) {
+    MacroValue value;
+    switch (in.second) {
+    case MacroOperand::Immediate:
+        value = in.value;
+        break;
+    case MacroOperand::AtX:
+        LoadFromX(value);
+        break;
+    case MacroOperand::R:
+        value = m_r;
+        break;
+    case MacroOperand::X:
+        value = m_x;
+        break;
+    default:
+        value = m_a;
+        break;
+    }
+    bool ok = true;
+    switch (in.first) {
+    case MacroOperand::AtX:
+        ok = StoreAtX(value);
+        break;
+    case MacroOperand::R:
+        m_r = std::move(value);
+        break;
+    case MacroOperand::X:
+        m_x = std::move(value);
+        break;
+    default:
+        m_a = std::move(value);
+        break;
+    }
+    if (!ok || m_memory.Exceeded())
+        Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
 }
 
 MacroRunResult MacroMachine::Run() {
@@ -439,11 +556,26 @@ MacroRunResult MacroMachine::Run() {
         }
         return true;
     };
-    // A variable's slot for the fused steps: the slot itself when it holds no link, else none.
-    auto varSlot = [&](const Step& s) -> MacroValue* {
-        m_x = AreaRef(s.area, s.index);
-        MacroValue* slot = Resolve(m_x);
-        return slot ? Follow(slot) : nullptr;
+    // The fused steps read and write variables straight in their slots; a slot holding a link,
+    // or one that does not exist, goes the general way through X.
+    auto readVar = [&](uint8_t area, int32_t index, MacroValue& to) {
+        MacroValue* slot = FastSlot(area, index);
+        if (slot && slot->Kind() != MacroKind::Reference) {
+            to.AssignFrom(*slot);
+            return;
+        }
+        m_x = AreaRef(area, index);
+        LoadFromX(to);
+    };
+    auto writeVar = [&](uint8_t area, int32_t index) {
+        MacroValue* slot = FastSlot(area, index);
+        if (slot && slot->Kind() <= MacroKind::Real && m_a.Kind() <= MacroKind::Real) {
+            slot->AssignFrom(m_a);
+            return;
+        }
+        m_x = AreaRef(area, index);
+        if (!StoreAtX(m_a))
+            Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
     };
     auto jumpTo = [&](int64_t target) -> bool {
         if (target < 0) {
@@ -454,117 +586,158 @@ MacroRunResult MacroMachine::Run() {
         return true;
     };
 
-    while (pc < n && !m_stop.load(std::memory_order_relaxed) && !m_failed) {
-        const Step& s = steps[pc];
-        ++count;
-        switch (s.code) {
-        case Step::Load: {
-            const MacroInstruction& in = code[static_cast<size_t>(pc)];
-            MacroValue value;
-            switch (in.second) {
-            case MacroOperand::Immediate:
-                value = in.value;
-                break;
-            case MacroOperand::AtX:
-                LoadFromX(value);
-                break;
-            default:
-                value = reg(in.second);
-                break;
-            }
-            if (in.first == MacroOperand::AtX) {
-                if (!StoreAtX(value))
-                    Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
-            } else {
-                reg(in.first) = std::move(value);
-                if (m_memory.Exceeded())
-                    Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
-            }
+    // Threaded dispatch: each step ends in a jump of its own to the next, which the processor
+    // predicts far better than one shared jump.
+    static void* const kLabels[] = {
+        &&L_Load,    &&L_Index,    &&L_Call,         &&L_CallBuiltin, &&L_Ret,
+        &&L_Eval,    &&L_Jmp,      &&L_Jz,           &&L_Jnz,         &&L_Je,
+        &&L_Jne,     &&L_PushFrm,  &&L_PopFrm,       &&L_Push,        &&L_Pop,
+        &&L_LoadVar, &&L_StoreVar, &&L_EvalImm,      &&L_EvalImmJz,   &&L_EvalVar,
+        &&L_EvalJz,  &&L_VarImm,   &&L_TestVarImmJz, &&L_UpdateVar,   &&L_VarOpVarStore,
+    };
+    const Step* sp = nullptr;
+#define KORV_NEXT                                                                                            \
+    do {                                                                                                     \
+        if (pc >= n || m_stop.load(std::memory_order_relaxed))                                               \
+            goto done;                                                                                       \
+        sp = &steps[pc];                                                                                     \
+        ++count;                                                                                             \
+        goto* kLabels[sp->code];                                                                             \
+    } while (0)
+    KORV_NEXT;
+    {
+        {
+        L_Load:
+            LoadStep(code[static_cast<size_t>(pc)]);
             ++pc;
-            break;
-        }
-        case Step::Index: {
-            int64_t index = s.index;
-            if (s.reg != MacroOperand::Immediate && !IndexValue(reg(s.reg), index))
+            KORV_NEXT;
+        L_Index : {
+            int64_t index = sp->index;
+            if (sp->reg != MacroOperand::Immediate && !IndexValue(reg(sp->reg), index))
                 index = -1;
-            if (static_cast<MacroOperand>(s.area) == MacroOperand::AtX)
+            if (static_cast<MacroOperand>(sp->area) == MacroOperand::AtX)
                 IndexElement(index);
             else
-                m_x = AreaRef(s.area, index);
+                m_x = AreaRef(sp->area, index);
             ++pc;
-            break;
+            KORV_NEXT;
         }
-        case Step::LoadVar: {
-            MacroValue* slot = varSlot(s);
-            MacroValue& to = s.reg == MacroOperand::R ? m_r : m_a;
-            if (!slot)
-                to = MacroValue();
-            else if (slot->Kind() <= MacroKind::Real && to.Kind() <= MacroKind::Real)
-                std::memcpy(static_cast<void*>(&to), static_cast<const void*>(slot), sizeof(MacroValue));
-            else
-                to = *slot;
-            pc = s.next;
-            break;
+        L_LoadVar:
+            readVar(sp->area, sp->index, sp->reg == MacroOperand::R ? m_r : m_a);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            pc = sp->next;
+            KORV_NEXT;
+        L_StoreVar:
+            writeVar(sp->area, sp->index);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            pc = sp->next;
+            KORV_NEXT;
+        L_EvalVar:
+            readVar(sp->area, sp->index, m_r);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            if (eval(sp->op))
+                pc = sp->next;
+            KORV_NEXT;
+        L_VarOpVarStore : {
+            // Integers all through: no value is built.
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            MacroValue* y = FastSlot(sp->area2, sp->index2);
+            MacroValue* z = FastSlot(sp->area3, sp->index3);
+            int32_t v;
+            if (x && y && z && x->Kind() == MacroKind::Int && y->Kind() == MacroKind::Int &&
+                z->Kind() <= MacroKind::Real && m_a.Kind() <= MacroKind::Real &&
+                m_r.Kind() <= MacroKind::Real && FastInt(sp->op, x->IntValue(), y->IntValue(), v)) {
+                m_r.SetInt(y->IntValue());
+                m_a.SetInt(v);
+                z->SetInt(v);
+                if (sp->needX)
+                    SetX(sp->area3, sp->index3);
+                pc = sp->next;
+                KORV_NEXT;
+            }
+            readVar(sp->area, sp->index, m_a);
+            readVar(sp->area2, sp->index2, m_r);
+            if (!eval(sp->op))
+                KORV_NEXT;
+            writeVar(sp->area3, sp->index3);
+            if (sp->needX)
+                SetX(sp->area3, sp->index3);
+            pc = sp->next;
+            KORV_NEXT;
         }
-        case Step::StoreVar: {
-            MacroValue* slot = varSlot(s);
-            if (slot && slot->Kind() <= MacroKind::Real && m_a.Kind() <= MacroKind::Real)
-                std::memcpy(static_cast<void*>(slot), static_cast<const void*>(&m_a), sizeof(MacroValue));
-            else if (!StoreAtX(m_a))
-                Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
-            pc = s.next;
-            break;
+        L_TestVarImmJz:
+        L_UpdateVar : {
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            const MacroValue& imm = *sp->imm;
+            int32_t v;
+            if (x && x->Kind() == MacroKind::Int && imm.Kind() == MacroKind::Int &&
+                m_a.Kind() <= MacroKind::Real && m_r.Kind() <= MacroKind::Real &&
+                FastInt(sp->op, x->IntValue(), imm.IntValue(), v)) {
+                m_r.SetInt(imm.IntValue());
+                m_a.SetInt(v);
+                if (sp->code == Step::UpdateVar)
+                    x->SetInt(v);
+                if (sp->needX)
+                    SetX(sp->area, sp->index);
+                if (sp->code == Step::TestVarImmJz && v == 0)
+                    jumpTo(sp->target);
+                else
+                    pc = sp->next;
+                KORV_NEXT;
+            }
+            readVar(sp->area, sp->index, m_a);
+            goto withImmediate;
         }
-        case Step::EvalVar: {
-            MacroValue* slot = varSlot(s);
-            if (slot)
-                m_r = *slot;
-            else
-                m_r = MacroValue();
-            if (eval(s.op))
-                pc = s.next;
-            break;
-        }
-        case Step::EvalImm:
-        case Step::EvalImmJz: {
-            const MacroValue& imm = *s.imm;
+        L_VarImm:
+            readVar(sp->area, sp->index, m_a);
+        L_EvalImm:
+        L_EvalImmJz:
+        withImmediate : {
+            const MacroValue& imm = *sp->imm;
             int32_t v;
             if (m_a.Kind() == MacroKind::Int && imm.Kind() == MacroKind::Int &&
-                m_r.Kind() <= MacroKind::Real && FastInt(s.op, m_a.IntValue(), imm.IntValue(), v)) {
+                FastInt(sp->op, m_a.IntValue(), imm.IntValue(), v)) {
                 m_r.SetInt(imm.IntValue());
                 m_a.SetInt(v);
             } else {
                 m_r = imm;
-                if (!eval(s.op))
-                    break;
+                if (!eval(sp->op))
+                    KORV_NEXT;
             }
-            if (s.code == Step::EvalImmJz && !m_a.IsTrue())
-                jumpTo(s.target);
+            if (sp->code == Step::UpdateVar)
+                writeVar(sp->area, sp->index);
+            if (sp->needX && sp->code >= Step::VarImm)
+                SetX(sp->area, sp->index);
+            if ((sp->code == Step::EvalImmJz || sp->code == Step::TestVarImmJz) && !m_a.IsTrue())
+                jumpTo(sp->target);
             else
-                pc = s.next;
-            break;
+                pc = sp->next;
+            KORV_NEXT;
         }
-        case Step::EvalJz:
-            if (!eval(s.op))
-                break;
+        L_EvalJz:
+            if (!eval(sp->op))
+                KORV_NEXT;
             if (!m_a.IsTrue())
-                jumpTo(s.target);
+                jumpTo(sp->target);
             else
-                pc = s.next;
-            break;
-        case Step::Eval:
-            if (eval(s.op))
+                pc = sp->next;
+            KORV_NEXT;
+        L_Eval:
+            if (eval(sp->op))
                 ++pc;
-            break;
-        case Step::Call:
+            KORV_NEXT;
+        L_Call:
             if (PushValue(MacroValue::Int(static_cast<int32_t>(pc + 1))))
-                jumpTo(s.target);
-            break;
-        case Step::CallBuiltin:
+                jumpTo(sp->target);
+            KORV_NEXT;
+        L_CallBuiltin:
             if (CallBuiltin(code[static_cast<size_t>(pc)]))
                 ++pc;
-            break;
-        case Step::Ret:
+            KORV_NEXT;
+        L_Ret:
             if (m_stack.empty()) {
                 pc = n; // nothing to return to: the run is over
             } else {
@@ -572,50 +745,52 @@ MacroRunResult MacroMachine::Run() {
                 m_stack.pop_back();
                 jumpTo(target);
             }
-            break;
-        case Step::Jmp:
-            jumpTo(s.target);
-            break;
-        case Step::Jz:
+            KORV_NEXT;
+        L_Jmp:
+            jumpTo(sp->target);
+            KORV_NEXT;
+        L_Jz:
             if (!m_a.IsTrue())
-                jumpTo(s.target);
+                jumpTo(sp->target);
             else
                 ++pc;
-            break;
-        case Step::Jnz:
+            KORV_NEXT;
+        L_Jnz:
             if (m_a.IsTrue())
-                jumpTo(s.target);
+                jumpTo(sp->target);
             else
                 ++pc;
-            break;
-        case Step::Je:
-        case Step::Jne:
-            if (MacroValuesEqual(m_a, *s.imm) == (s.code == Step::Je))
-                jumpTo(s.target);
+            KORV_NEXT;
+        L_Je:
+        L_Jne:
+            if (MacroValuesEqual(m_a, *sp->imm) == (sp->code == Step::Je))
+                jumpTo(sp->target);
             else
                 ++pc;
-            break;
-        case Step::PushFrm:
-            if (PushFrame(s.index, s.target))
+            KORV_NEXT;
+        L_PushFrm:
+            if (PushFrame(sp->index, sp->target))
                 ++pc;
-            break;
-        case Step::PopFrm:
+            KORV_NEXT;
+        L_PopFrm:
             PopFrame();
             ++pc;
-            break;
-        case Step::Push:
-            if (PushValue(reg(s.reg)))
+            KORV_NEXT;
+        L_Push:
+            if (PushValue(reg(sp->reg)))
                 ++pc;
-            break;
-        case Step::Pop:
+            KORV_NEXT;
+        L_Pop:
             if (!m_stack.empty()) {
-                reg(s.reg) = std::move(m_stack.back());
+                reg(sp->reg) = std::move(m_stack.back());
                 m_stack.pop_back();
             }
             ++pc;
-            break;
+            KORV_NEXT;
         }
     }
+done:
+#undef KORV_NEXT
 
     MacroRunResult run;
     run.steps = count;

@@ -67,12 +67,24 @@ private:
     struct Step; // the machine's own form of an instruction (MacroMachine.cpp)
 
     void Translate();
+    void RefreshFrame();
+    void SetX(uint8_t area, int32_t index);
+    // A variable's slot, or null when there is none (the shared empty slot).
+    MacroValue* FastSlot(uint8_t area, int32_t index) {
+        const uint32_t i = static_cast<uint32_t>(index);
+        if (area == static_cast<uint8_t>(MacroOperand::Local))
+            return i < m_localCount ? m_localBase + i : nullptr;
+        if (area == static_cast<uint8_t>(MacroOperand::Argument))
+            return i < m_argCount ? m_argBase + i : nullptr;
+        return i < m_globals.size() ? m_globals.data() + i : nullptr;
+    }
     MacroValue* Resolve(const MacroValue& ref);
     MacroValue* Follow(MacroValue* slot);
     MacroValue AreaRef(uint8_t area, int64_t index) const;
     bool IndexValue(const MacroValue& v, int64_t& index) const;
     bool StoreAtX(const MacroValue& value);
     void LoadFromX(MacroValue& to);
+    void LoadStep(const MacroInstruction& instruction);
     bool IndexElement(int64_t index);
     bool PushValue(MacroValue v);
     bool PushFrame(int32_t args, int32_t locals);
@@ -92,6 +104,11 @@ private:
     std::vector<MacroValue> m_slots; // the slots of every frame, innermost last
     std::vector<Frame> m_frames;
     uint32_t m_nextSerial = 1;
+    // The top frame's slots, kept at hand for the variable steps.
+    MacroValue* m_argBase = nullptr;
+    MacroValue* m_localBase = nullptr;
+    uint32_t m_argCount = 0;
+    uint32_t m_localCount = 0;
     std::atomic<bool> m_stop{false};
     bool m_failed = false;
     std::string m_message;

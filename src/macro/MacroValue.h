@@ -125,6 +125,26 @@ public:
         m_u.i = i;
     }
 
+    // Makes this a reference in place (the machine's X register on its fast paths).
+    void SetRef(MacroArea area, uint32_t index, uint32_t depth, uint32_t serial) {
+        if (m_kind > MacroKind::Real)
+            Release();
+        m_kind = MacroKind::Reference;
+        m_area = area;
+        m_index = index;
+        m_u.f.depth = depth;
+        m_u.f.serial = serial;
+    }
+    // Copies a scalar without the general copy's checks; other kinds take the general way.
+    void AssignFrom(const MacroValue& other) {
+        if (m_kind <= MacroKind::Real && other.m_kind <= MacroKind::Real) {
+            m_kind = other.m_kind;
+            m_u = other.m_u;
+        } else if (this != &other) {
+            *this = other;
+        }
+    }
+
     // "Undefined", "'%c'", the number, "\"%s\"" or "(null)".
     std::string Text() const;
 
