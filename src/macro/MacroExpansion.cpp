@@ -45,6 +45,11 @@ public:
         return std::string(m_reversed.rbegin(), m_reversed.rbegin() + static_cast<std::ptrdiff_t>(length));
     }
     void Take(size_t length) { m_reversed.resize(m_reversed.size() - length); }
+    // Takes `length` characters from the front onto the end of `out`.
+    void MoveFront(size_t length, std::string& out) {
+        out.append(m_reversed.rbegin(), m_reversed.rbegin() + static_cast<std::ptrdiff_t>(length));
+        Take(length);
+    }
     void PutFront(const std::string& text) { m_reversed.append(text.rbegin(), text.rend()); }
 
 private:
@@ -85,8 +90,11 @@ bool MacroPreprocessor::Expand(const std::string& line, std::string& out) {
             continue;
         }
         if (!IsIdentifierStart(c)) {
-            out += c;
-            pending.Take(1);
+            size_t run = 1;
+            while (run < pending.Size() && !IsIdentifierStart(pending.Peek(run)) &&
+                   !IsDigit(pending.Peek(run)))
+                ++run;
+            pending.MoveFront(run, out);
             continue;
         }
         size_t length = 1;

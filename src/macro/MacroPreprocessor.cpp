@@ -44,13 +44,9 @@ char At(const std::string& line, size_t at) {
     return at < line.size() ? line[at] : '\0';
 }
 
-// A message with one '%c': the end of the line shows as nothing rather than a NUL byte.
-std::string WithChar(const char* format, char c) __attribute__((format(printf, 1, 0)));
-std::string WithChar(const char* format, char c) {
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wformat-nonliteral"
-    std::string text = StrFormat(format, c);
-#pragma clang diagnostic pop
+// A message that shows a character with '%c': the end of the line (0) shows as nothing rather
+// than as a NUL byte.
+std::string WithoutNul(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
     return text;
 }
@@ -208,6 +204,7 @@ void MacroPreprocessor::PopInclude() {
     m_lastFile = std::move(m_includes.back().path);
     m_lastLine = m_includes.back().line;
     m_includes.pop_back();
+    m_listedDepth = 0;
 }
 
 bool MacroPreprocessor::ReadPhysicalLine(IncludeFrame& frame, std::string& line) {
@@ -322,10 +319,18 @@ void MacroPreprocessor::RemoveComments(std::string& line) {
 }
 
 void MacroPreprocessor::WriteListing(const std::string& line) {
-    if (!m_listing)
+    if (!m_listing || m_includes.empty())
         return;
-    for (auto frame = m_includes.rbegin(); frame != m_includes.rend(); ++frame)
-        std::fprintf(m_listing, "%5d: ", frame->line);
+    // Only the innermost file moves while it is read: the numbers of the files around it are
+    // made again only when a file is opened or closed.
+    if (m_listedDepth == 0) {
+        m_listedOuter.clear();
+        for (size_t i = m_includes.size() - 1; i-- > 0;)
+            m_listedOuter += StrFormat("%5d: ", m_includes[i].line);
+        m_listedDepth = m_includes.size();
+    }
+    std::fprintf(m_listing, "%5d: ", m_includes.back().line);
+    std::fwrite(m_listedOuter.data(), 1, m_listedOuter.size(), m_listing);
     std::fwrite(line.data(), 1, line.size(), m_listing);
     std::fputc('\n', m_listing);
 }
@@ -365,7 +370,7 @@ void MacroPreprocessor::Include(const std::string& line, size_t at) {
     at = SkipSpace(line, at);
     const char open = At(line, at);
     if (open != '"' && open != '<') {
-        ReportError(2101, WithChar("#include expected a filename, but found '%c'", open));
+        ReportError(2101, WithoutNul(StrFormat("#include expected a filename, but found '%c'", open)));
         return;
     }
     const size_t close = line.find_first_of("\">", at + 1);
@@ -377,10 +382,14 @@ void MacroPreprocessor::Include(const std::string& line, size_t at) {
     IncludeFrame frame;
     frame.path = path;
     std::string error;
+    // A file that includes itself twice would otherwise be read 2^depth times.
     if (m_includes.size() >= static_cast<size_t>(kMaxIncludeDepth)) {
         error = StrFormat("Include files nested more than %d deep", kMaxIncludeDepth);
+    } else if (++m_includedFiles > kMaxIncludedFiles) {
+        error = StrFormat("More than %d include files in one macro", kMaxIncludedFiles);
     } else if (OpenInto(path, frame.content, error)) {
         m_includes.push_back(std::move(frame));
+        m_listedDepth = 0;
         return;
     }
     ReportError(1000, StrFormat("Cannot open include file '%s': '%s'", path.c_str(), error.c_str()));
@@ -403,7 +412,7 @@ std::string MacroPreprocessor::ResolveInclude(const std::string& name) const {
 void MacroPreprocessor::Define(const std::string& line, size_t at) {
     at = SkipSpace(line, at);
     if (!IsIdentifierStart(At(line, at))) {
-        ReportError(2109, WithChar("Unexpected character '%c' in macro", At(line, at)));
+        ReportError(2109, WithoutNul(StrFormat("Unexpected character '%c' in macro", At(line, at))));
         return;
     }
     const size_t nameEnd = IdentifierEnd(line, at);
@@ -423,7 +432,8 @@ void MacroPreprocessor::Define(const std::string& line, size_t at) {
             if (at >= line.size())
                 break;
             if (!IsIdentifierStart(line[at])) {
-                ReportError(2103, WithChar("Unexpected '%c' in macro formal parameter list", line[at]));
+                ReportError(
+                    2103, WithoutNul(StrFormat("Unexpected '%c' in macro formal parameter list", line[at])));
                 return;
             }
             const size_t end = IdentifierEnd(line, at);
@@ -443,7 +453,7 @@ void MacroPreprocessor::Define(const std::string& line, size_t at) {
             } else if (line[at] == ',') {
                 ++at;
             } else {
-                ReportError(2104, WithChar("Unexpected '%c' when expecting ','", line[at]));
+                ReportError(2104, WithoutNul(StrFormat("Unexpected '%c' when expecting ','", line[at])));
                 return;
             }
         }
@@ -455,7 +465,7 @@ void MacroPreprocessor::Define(const std::string& line, size_t at) {
         }
     }
     if (at < line.size() && !IsSpace(line[at]))
-        ReportError(2105, WithChar("Unexpected '%c' in macro definition", line[at]));
+        ReportError(2105, WithoutNul(StrFormat("Unexpected '%c' in macro definition", line[at])));
     at = SkipSpace(line, at);
     definition.replacement = line.substr(at);
     m_macros[definition.name] = std::move(definition);
@@ -464,7 +474,7 @@ void MacroPreprocessor::Define(const std::string& line, size_t at) {
 void MacroPreprocessor::Undefine(const std::string& line, size_t at) {
     at = SkipSpace(line, at);
     if (!IsIdentifierStart(At(line, at))) {
-        ReportError(2109, WithChar("Unexpected character '%c' in macro", At(line, at)));
+        ReportError(2109, WithoutNul(StrFormat("Unexpected character '%c' in macro", At(line, at))));
         return;
     }
     m_macros.erase(line.substr(at, IdentifierEnd(line, at) - at));

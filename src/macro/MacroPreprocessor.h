@@ -34,6 +34,7 @@ public:
     // Bounds that keep a hostile source from exhausting the machine. Going past one is an error
     // of the line that does it.
     static constexpr int kMaxIncludeDepth = 64;
+    static constexpr int kMaxIncludedFiles = 256;          // #include openings per compilation
     static constexpr size_t kMaxExpandedLine = 64u << 10;  // characters of one expanded line
     static constexpr int kMaxExpansionsPerLine = 4096;     // macro replacements in one line
     static constexpr size_t kMaxExpansionTotal = 4u << 20; // characters expanded per compilation
@@ -128,6 +129,8 @@ private:
     Options m_options;
     const MacroFileSource* m_files;
     std::FILE* m_listing = nullptr;
+    std::string m_listedOuter; // the listing's numbers of the files around the innermost
+    size_t m_listedDepth = 0;
 
     std::string m_text;
     size_t m_pos = 0;
@@ -146,6 +149,7 @@ private:
     int m_inactive = 0; // entries of m_conditions that are not active
     std::map<std::string, MacroDefinition> m_macros;
     size_t m_expandedTotal = 0;
+    int m_includedFiles = 0;
 };
 
 } // namespace korv

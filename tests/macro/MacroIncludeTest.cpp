@@ -107,6 +107,15 @@ TEST_F(MacroInclude, AFileThatIncludesItselfStopsAtTheDepthLimit) {
                                       "': 'Include files nested more than 64 deep'");
 }
 
+TEST_F(MacroInclude, AFileThatIncludesItselfTwiceStopsAtTheCountLimit) {
+    Write("src/self.pmac", "#include \"self.pmac\"\n#include \"self.pmac\"\nx\n");
+    const Outcome run = Preprocess(Path("src/self.pmac"), "");
+    EXPECT_EQ(run.text.size(), 2u * (MacroPreprocessor::kMaxIncludedFiles + 1));
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors.back().text, "Cannot open include file '" + Path("src/self.pmac") +
+                                          "': 'More than 256 include files in one macro'");
+}
+
 TEST_F(MacroInclude, ListingNumbersEachLineInEveryOpenFile) {
     Write("src/main.pmac", "#define A 1\n"
                            "x = A; // note\n"
@@ -116,11 +125,12 @@ TEST_F(MacroInclude, ListingNumbersEachLineInEveryOpenFile) {
                            "#endif\n"
                            "long \\\n"
                            "line\n"
-                           "done\n");
+                           "done\n"
+                           "#include \"inc.pmac\"\n");
     Write("src/inc.pmac", "y\n#undef A\n");
     const std::string listing = Path("main.lst");
     const Outcome run = Preprocess(Path("src/main.pmac"), "", listing);
-    EXPECT_EQ(run.text, "x = 1; \ny\nlong line\ndone\n");
+    EXPECT_EQ(run.text, "x = 1; \ny\nlong line\ndone\ny\n");
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(ReadBytes(listing), "    1: #define A 1\n"
                                   "    2: x = 1; \n"
@@ -130,7 +140,10 @@ TEST_F(MacroInclude, ListingNumbersEachLineInEveryOpenFile) {
                                   "    4: #if 0\n"
                                   "    6: #endif\n"
                                   "    7: long line\n"
-                                  "    9: done\n");
+                                  "    9: done\n"
+                                  "   10: #include \"inc.pmac\"\n"
+                                  "    1:    10: y\n"
+                                  "    2:    10: #undef A\n");
 }
 
 TEST_F(MacroInclude, AListingThatCannotBeCreatedStopsThePreprocessor) {

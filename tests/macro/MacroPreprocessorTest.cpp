@@ -227,3 +227,27 @@ TEST(MacroPreprocessor, DeepExpressionsAreInvalidNotACrash) {
 
 } // namespace
 } // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(MacroPreprocessor, StepBackReachesTheEndOfThePreviousLine) {
+    test::MacroSource source("ab\n\n#define X\ncd");
+    MacroLexer& pp = source.Lexer();
+    std::string read;
+    for (int i = 0; i < 4; ++i) { // a b \n c
+        read += pp.GetChar();
+        pp.Advance();
+    }
+    EXPECT_EQ(read, "ab\n\n");
+    EXPECT_EQ(pp.GetChar(), 'c');
+    EXPECT_EQ(pp.CharLine(), 4);
+    pp.StepBack();
+    EXPECT_EQ(pp.GetChar(), '\n');
+    EXPECT_EQ(pp.CharLine(), 2);
+    pp.Advance();
+    EXPECT_EQ(pp.GetChar(), 'c');
+}
+
+} // namespace
+} // namespace korv
