@@ -40,8 +40,10 @@ struct MacroMachine::Step {
         VarImm,        // INDEX X = v; Load A = (X); Load R = #c; Eval op
         TestVarImmJz,  // INDEX X = v; Load A = (X); Load R = #c; Eval op; JZ t
         UpdateVar,     // INDEX X = v; Load A = (X); Load R = #c; Eval op; Load (X) = A
-        VarOpVarStore, // INDEX X = v; Load A = (X); INDEX X = w; Load R = (X); Eval op; INDEX X = u; Load (X)
-                       // = A
+        VarOpVarStore, // INDEX X = v; Load A = (X); INDEX X = w; Load R = (X); Eval op; INDEX X = u; ...
+        PushCall,      // Push A; PushFrm (n, m); Call t
+        PopFrmPush,    // PopFrm; Push A
+        PopFrmEval,    // PopFrm; Load R = A; Pop A; Eval op
     };
     Code code = Ret;
     uint8_t area = 0; // MacroOperand of the (first) fused INDEX
@@ -241,9 +243,28 @@ void MacroMachine::Translate() {
             break;
         case MacroOpcode::PopFrm:
             s.code = Step::PopFrm;
+            if (i + 1 < n && code[i + 1].opcode == MacroOpcode::Push &&
+                code[i + 1].first == MacroOperand::A) {
+                s.code = Step::PopFrmPush;
+                s.next = static_cast<int32_t>(i + 2);
+            } else if (isLoad(i + 1, MacroOperand::R, MacroOperand::A) && i + 2 < n &&
+                       code[i + 2].opcode == MacroOpcode::Pop && code[i + 2].first == MacroOperand::A &&
+                       isEval(i + 3)) {
+                s.code = Step::PopFrmEval;
+                s.op = code[i + 3].op;
+                s.next = static_cast<int32_t>(i + 4);
+            }
             break;
         case MacroOpcode::Push:
             s.code = Step::Push;
+            if (in.first == MacroOperand::A && i + 2 < n && code[i + 1].opcode == MacroOpcode::PushFrm &&
+                code[i + 2].opcode == MacroOpcode::Call && !code[i + 2].builtin) {
+                s.code = Step::PushCall;
+                s.index = code[i + 1].a;
+                s.index2 = code[i + 1].b;
+                s.target = code[i + 2].a;
+                s.next = static_cast<int32_t>(i + 3); // the return address
+            }
             break;
         case MacroOpcode::Pop:
             s.code = Step::Pop;
@@ -577,23 +598,24 @@ MacroRunResult MacroMachine::Run() {
         if (!StoreAtX(m_a))
             Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
     };
-    auto jumpTo = [&](int64_t target) -> bool {
-        if (target < 0) {
-            Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target)));
-            return false;
-        }
-        pc = target;
-        return true;
-    };
+    // A jump keeps pc in a register: no lambda takes it.
+#define KORV_JUMP(to)                                                                                        \
+    do {                                                                                                     \
+        const int64_t target_ = (to);                                                                        \
+        if (target_ < 0)                                                                                     \
+            Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target_)));           \
+        else                                                                                                 \
+            pc = target_;                                                                                    \
+    } while (0)
 
     // Threaded dispatch: each step ends in a jump of its own to the next, which the processor
     // predicts far better than one shared jump.
     static void* const kLabels[] = {
-        &&L_Load,    &&L_Index,    &&L_Call,         &&L_CallBuiltin, &&L_Ret,
-        &&L_Eval,    &&L_Jmp,      &&L_Jz,           &&L_Jnz,         &&L_Je,
-        &&L_Jne,     &&L_PushFrm,  &&L_PopFrm,       &&L_Push,        &&L_Pop,
-        &&L_LoadVar, &&L_StoreVar, &&L_EvalImm,      &&L_EvalImmJz,   &&L_EvalVar,
-        &&L_EvalJz,  &&L_VarImm,   &&L_TestVarImmJz, &&L_UpdateVar,   &&L_VarOpVarStore,
+        &&L_Load,          &&L_Index,    &&L_Call,       &&L_CallBuiltin, &&L_Ret,          &&L_Eval,
+        &&L_Jmp,           &&L_Jz,       &&L_Jnz,        &&L_Je,          &&L_Jne,          &&L_PushFrm,
+        &&L_PopFrm,        &&L_Push,     &&L_Pop,        &&L_LoadVar,     &&L_StoreVar,     &&L_EvalImm,
+        &&L_EvalImmJz,     &&L_EvalVar,  &&L_EvalJz,     &&L_VarImm,      &&L_TestVarImmJz, &&L_UpdateVar,
+        &&L_VarOpVarStore, &&L_PushCall, &&L_PopFrmPush, &&L_PopFrmEval,
     };
     const Step* sp = nullptr;
 #define KORV_NEXT                                                                                            \
@@ -683,7 +705,7 @@ MacroRunResult MacroMachine::Run() {
                 if (sp->needX)
                     SetX(sp->area, sp->index);
                 if (sp->code == Step::TestVarImmJz && v == 0)
-                    jumpTo(sp->target);
+                    KORV_JUMP(sp->target);
                 else
                     pc = sp->next;
                 KORV_NEXT;
@@ -712,7 +734,7 @@ MacroRunResult MacroMachine::Run() {
             if (sp->needX && sp->code >= Step::VarImm)
                 SetX(sp->area, sp->index);
             if ((sp->code == Step::EvalImmJz || sp->code == Step::TestVarImmJz) && !m_a.IsTrue())
-                jumpTo(sp->target);
+                KORV_JUMP(sp->target);
             else
                 pc = sp->next;
             KORV_NEXT;
@@ -721,7 +743,7 @@ MacroRunResult MacroMachine::Run() {
             if (!eval(sp->op))
                 KORV_NEXT;
             if (!m_a.IsTrue())
-                jumpTo(sp->target);
+                KORV_JUMP(sp->target);
             else
                 pc = sp->next;
             KORV_NEXT;
@@ -731,7 +753,7 @@ MacroRunResult MacroMachine::Run() {
             KORV_NEXT;
         L_Call:
             if (PushValue(MacroValue::Int(static_cast<int32_t>(pc + 1))))
-                jumpTo(sp->target);
+                KORV_JUMP(sp->target);
             KORV_NEXT;
         L_CallBuiltin:
             if (CallBuiltin(code[static_cast<size_t>(pc)]))
@@ -743,34 +765,53 @@ MacroRunResult MacroMachine::Run() {
             } else {
                 const int32_t target = m_stack.back().AsInt();
                 m_stack.pop_back();
-                jumpTo(target);
+                KORV_JUMP(target);
             }
             KORV_NEXT;
         L_Jmp:
-            jumpTo(sp->target);
+            KORV_JUMP(sp->target);
             KORV_NEXT;
         L_Jz:
             if (!m_a.IsTrue())
-                jumpTo(sp->target);
+                KORV_JUMP(sp->target);
             else
                 ++pc;
             KORV_NEXT;
         L_Jnz:
             if (m_a.IsTrue())
-                jumpTo(sp->target);
+                KORV_JUMP(sp->target);
             else
                 ++pc;
             KORV_NEXT;
         L_Je:
         L_Jne:
             if (MacroValuesEqual(m_a, *sp->imm) == (sp->code == Step::Je))
-                jumpTo(sp->target);
+                KORV_JUMP(sp->target);
             else
                 ++pc;
             KORV_NEXT;
         L_PushFrm:
             if (PushFrame(sp->index, sp->target))
                 ++pc;
+            KORV_NEXT;
+        L_PushCall:
+            if (PushValue(m_a) && PushFrame(sp->index, sp->index2) && PushValue(MacroValue::Int(sp->next)))
+                KORV_JUMP(sp->target);
+            KORV_NEXT;
+        L_PopFrmPush:
+            PopFrame();
+            if (PushValue(m_a))
+                pc = sp->next;
+            KORV_NEXT;
+        L_PopFrmEval:
+            PopFrame();
+            m_r.AssignFrom(m_a);
+            if (!m_stack.empty()) {
+                m_a = std::move(m_stack.back());
+                m_stack.pop_back();
+            }
+            if (eval(sp->op))
+                pc = sp->next;
             KORV_NEXT;
         L_PopFrm:
             PopFrame();
@@ -791,6 +832,7 @@ MacroRunResult MacroMachine::Run() {
     }
 done:
 #undef KORV_NEXT
+#undef KORV_JUMP
 
     MacroRunResult run;
     run.steps = count;
