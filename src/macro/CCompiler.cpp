@@ -944,7 +944,14 @@ CCompiler::Path CCompiler::VariablePath(MacroSymbol* v, const TokenSet& follow) 
     p.type = v->type;
     EmitVariableIndex(v);
     std::string left = v->name;
-    for (;;) {
+    for (int steps = 0;; ++steps) {
+        if (steps == 10 * kMaxNesting && (Is(T::Dot) || Is(T::LBracket))) {
+            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", 10 * kMaxNesting));
+            SkipTo(follow);
+            p.type = nullptr;
+            p.ok = false;
+            break;
+        }
         if (Is(T::Dot)) {
             Next();
             if (!Is(T::Identifier)) {

@@ -419,7 +419,7 @@ bool MacroMachine::IndexElement(int64_t index) {
     if (static_cast<size_t>(index) >= box->items.size()) {
         const size_t wanted = static_cast<size_t>(index) + 1;
         if (m_memory.used + wanted * sizeof(MacroValue) > m_memory.limit) {
-            Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
+            Fail(MemoryMessage());
             return false;
         }
         box->Resize(wanted);
@@ -494,10 +494,16 @@ bool MacroMachine::CallBuiltin(const MacroInstruction& instruction) {
     if (call.stop)
         RequestStop();
     if (m_memory.Exceeded()) {
-        Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
+        Fail(MemoryMessage());
         return false;
     }
     return true;
+}
+
+std::string MacroMachine::MemoryMessage() const {
+    if (m_memory.tooDeep)
+        return StrFormat("Values are nested more than %d levels deep", MacroMemory::kMaxNesting);
+    return StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20);
 }
 
 void MacroMachine::Fail(std::string message) {
@@ -543,7 +549,7 @@ void MacroMachine::LoadStep(const MacroInstruction& in) {
         break;
     }
     if (!ok || m_memory.Exceeded())
-        Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
+        Fail(MemoryMessage());
 }
 
 MacroRunResult MacroMachine::Run() {
@@ -572,7 +578,7 @@ MacroRunResult MacroMachine::Run() {
         }
         m_a = std::move(result);
         if (m_memory.Exceeded()) {
-            Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
+            Fail(MemoryMessage());
             return false;
         }
         return true;
@@ -596,7 +602,7 @@ MacroRunResult MacroMachine::Run() {
         }
         m_x = AreaRef(area, index);
         if (!StoreAtX(m_a))
-            Fail(StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20));
+            Fail(MemoryMessage());
     };
     // A jump keeps pc in a register: no lambda takes it.
 #define KORV_JUMP(to)                                                                                        \

@@ -91,6 +91,7 @@ private:
     void PopFrame();
     bool CallBuiltin(const MacroInstruction& instruction);
     void Fail(std::string message);
+    std::string MemoryMessage() const;
 
     const MacroProgram& m_program;
     MacroBuiltinHost* m_host;

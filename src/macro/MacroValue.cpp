@@ -149,8 +149,18 @@ void MacroValue::CopyFrom(const MacroValue& other) {
         ++m_u.s->refs; // strings never change in place, so a shared text is a copy
         break;
     case MacroKind::Array: {
-        MacroArrayBox* box = NewArrayBox(other.m_u.a->memory);
+        static thread_local int depth = 0;
+        MacroMemory* memory = other.m_u.a->memory;
+        if (depth >= MacroMemory::kMaxNesting) {
+            if (memory)
+                memory->tooDeep = true;
+            m_kind = MacroKind::Undefined;
+            break;
+        }
+        MacroArrayBox* box = NewArrayBox(memory);
+        ++depth;
         box->items = other.m_u.a->items;
+        --depth;
         box->Recharge();
         m_u.a = box;
         break;

@@ -33,9 +33,14 @@ enum class MacroArea : uint8_t { None = 0, Global, Frame, Element };
 // What the strings and arrays of one run may hold together; the machine checks it after each
 // instruction and ends the run when it is exceeded.
 struct MacroMemory {
+    // Arrays nested deeper than this are not copied (the copy would recurse as deep, and so would
+    // its destruction): the copy is UNDEFINED and the run ends.
+    static constexpr int kMaxNesting = 1000;
+
     size_t used = 0;
     size_t limit = 0;
-    bool Exceeded() const { return used > limit; }
+    bool tooDeep = false;
+    bool Exceeded() const { return used > limit || tooDeep; }
 };
 
 class MacroValue;

@@ -322,6 +322,11 @@ TEST(MacroCompiler, NoSourceTakesTheCompilerDown) {
     EXPECT_NE(m.Messages().find("Error 4046: Nested more than 100 levels deep"), std::string::npos);
     CompiledMacro braces("int a[] = " + std::string(3000, '{') + "; macro m() {}");
     EXPECT_EQ(braces.program, nullptr);
+    std::string path = "struct S { S a[]; }; macro m() { S x; x";
+    for (int i = 0; i < 1001; ++i)
+        path += ".a[0]";
+    CompiledMacro longPath(path + " = x; }");
+    EXPECT_NE(longPath.Messages().find("Error 4046: Nested more than 1000 levels deep"), std::string::npos);
     // Nesting within the limit compiles.
     EXPECT_EQ(
         RunForResult("int r; macro m() { r = " + std::string(40, '(') + "7" + std::string(40, ')') + "; }"),
@@ -335,6 +340,11 @@ TEST(MacroCompiler, RunawayMacrosEndWithAMessage) {
               "run ended: Array index 2000000000 is beyond the limit of 16777216 elements");
     EXPECT_EQ(RunForResult("macro m() { string s = \"ab\"; int i; for (i = 0; i < 40; i++) s = s + s; }"),
               "run ended: A string would be longer than 67108864 characters");
+    // An array stored into its own element, again and again: each copy one level deeper.
+    EXPECT_EQ(
+        RunForResult(
+            "struct S { int v; S a[]; }; macro m() { S x; int i; for (i = 0; i < 5000; i++) x.a[0] = x; }"),
+        "run ended: Values are nested more than 1000 levels deep");
 }
 
 } // namespace
