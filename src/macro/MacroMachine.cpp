@@ -58,6 +58,7 @@ struct MacroMachine::Step {
     int32_t target = 0;
     int32_t next = 0;
     const MacroValue* imm = nullptr;
+    bool toTest = false; // UpdateVar: the next step is a TestVarImmJz (a for loop's step and test)
 };
 
 namespace {
@@ -271,6 +272,9 @@ void MacroMachine::Translate() {
             break;
         }
     }
+    for (Step& s : m_steps)
+        s.toTest = s.code == Step::UpdateVar && s.next >= 0 && static_cast<size_t>(s.next) < n &&
+                   m_steps[static_cast<size_t>(s.next)].code == Step::TestVarImmJz;
 }
 
 void MacroMachine::RefreshFrame() {
@@ -710,10 +714,17 @@ MacroRunResult MacroMachine::Run() {
                     x->SetInt(v);
                 if (sp->needX)
                     SetX(sp->area, sp->index);
-                if (sp->code == Step::TestVarImmJz && v == 0)
+                if (sp->code == Step::TestVarImmJz && v == 0) {
                     KORV_JUMP(sp->target);
-                else
+                } else {
                     pc = sp->next;
+                    if (sp->toTest) {
+                        // A loop's step goes straight on to its test, without a dispatch between.
+                        sp = &steps[pc];
+                        ++count;
+                        goto L_TestVarImmJz;
+                    }
+                }
                 KORV_NEXT;
             }
             readVar(sp->area, sp->index, m_a);
