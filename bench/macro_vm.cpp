@@ -1,0 +1,125 @@
+// The macro machine against Lua 5.4 on the same algorithms, in the same run: a recursive fib(30)
+// and a loop of thirty million integer additions. Each side is timed around the computation
+// only, in CPU time (Korvanel: the compiled program's run; Lua: os.clock() inside the script), the results
+// are checked to agree, and the ratio is printed. Target: Korvanel at most 2 times Lua's time.
+//
+// Run: build-rel/bench_macro_vm [path to lua5.4]   (default "lua5.4" on the PATH)
+#include "macro/CCompiler.h"
+#include "macro/MacroFileSource.h"
+#include "macro/MacroMachine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* macro;    // leaves its answer in the global `r`
+    const char* lua;      // prints "<answer> <seconds>"
+    long long luaModulus; // Lua's integers are 64-bit: compare modulo 2^32 where ours wrap
+};
+
+const Case kCases[] = {
+    {"fib(30)",
+     "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+     "int r;\nmacro bench() { r = fib(30); }\n",
+     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+     "local t = os.clock() local r = fib(30) print(r, os.clock() - t)\n",
+     0},
+    {"30M additions",
+     "int r;\nmacro bench() { int s = 0; int i; for (i = 0; i < 30000000; i++) s = s + i; r = s; }\n",
+     "local t = os.clock() local s = 0 for i = 0, 29999999 do s = s + i end print(s, os.clock() - t)\n",
+     1ll << 32},
+};
+
+// CPU time of this thread: the machine is shared, and Lua's os.clock() counts CPU time too.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool RunLua(const std::string& lua, const std::string& script, long long& answer, double& seconds) {
+    char path[] = "/tmp/korv-bench-XXXXXX.lua";
+    const int fd = mkstemps(path, 4);
+    if (fd < 0)
+        return false;
+    FILE* f = fdopen(fd, "w");
+    std::fputs(script.c_str(), f);
+    std::fclose(f);
+    const std::string command = lua + " " + path;
+    FILE* p = popen(command.c_str(), "r");
+    bool ok = false;
+    if (p) {
+        ok = std::fscanf(p, "%lld %lf", &answer, &seconds) == 2;
+        ok = pclose(p) == 0 && ok;
+    }
+    std::remove(path);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string lua = argc > 1 ? argv[1] : "lua5.4";
+    const int repeats = 5;
+    bool allWithin = true;
+    std::printf("%-15s %12s %12s %8s\n", "case", "Korvanel s", "Lua 5.4 s", "ratio");
+    for (const Case& c : kCases) {
+        korv::MemoryMacroFiles files;
+        files.Add("/bench.pmac", c.macro);
+        korv::CCompilerOptions options;
+        options.preprocessor.files = &files;
+        korv::CCompiler compiler("/bench.pmac", "", "", options);
+        std::unique_ptr<korv::MacroProgram> program = compiler.Compile();
+        if (!program) {
+            std::fprintf(stderr, "%s: the macro did not compile\n", c.name);
+            return 1;
+        }
+        const int r = compiler.GlobalIndex("r");
+        double best = 1e30;
+        long long ours = 0;
+        for (int i = 0; i < repeats; ++i) {
+            korv::MacroMachine machine(*program);
+            const double start = CpuSeconds();
+            const korv::MacroRunResult run = machine.Run();
+            best = std::min(best, CpuSeconds() - start);
+            if (run.end != korv::MacroRunEnd::Finished) {
+                std::fprintf(stderr, "%s: %s\n", c.name, run.message.c_str());
+                return 1;
+            }
+            ours = machine.Global(static_cast<size_t>(r)).AsInt();
+        }
+        double luaBest = 1e30;
+        long long theirs = 0;
+        for (int i = 0; i < repeats; ++i) {
+            double seconds = 0;
+            if (!RunLua(lua, c.lua, theirs, seconds)) {
+                std::printf("%-15s %12.3f %12s  (could not run '%s': apt-get install lua5.4)\n", c.name, best,
+                            "-", lua.c_str());
+                luaBest = 0;
+                break;
+            }
+            luaBest = std::min(luaBest, seconds);
+        }
+        if (luaBest == 0)
+            continue;
+        if (c.luaModulus)
+            theirs = static_cast<int32_t>(static_cast<uint32_t>(theirs % c.luaModulus));
+        if (theirs != ours) {
+            std::fprintf(stderr, "%s: Korvanel computed %lld, Lua %lld\n", c.name, ours, theirs);
+            return 1;
+        }
+        const double ratio = best / luaBest;
+        allWithin = allWithin && ratio <= 2.0;
+        std::printf("%-15s %12.3f %12.3f %8.2f\n", c.name, best, luaBest, ratio);
+    }
+    std::printf("target: at most 2.00 - %s\n", allWithin ? "met" : "NOT met");
+    return 0;
+}

@@ -1,0 +1,877 @@
+#include "macro/MacroMachine.h"
+
+#include "macro/MacroEval.h"
+#include "platform/Format.h"
+
+#include <cstring>
+#include <span>
+#include <utility>
+
+namespace korv {
+
+// The machine runs its own form of the program: one step per instruction, same indexes, so every
+// jump target stays as it is. Where a common run of instructions starts (a variable read, a store,
+// an operator with a constant or a variable operand, a comparison and its JZ), the step at its
+// first index does the whole run at once and goes on after it; the instructions inside the run
+// keep steps of their own for jumps that land there.
+struct MacroMachine::Step {
+    enum Code : uint8_t {
+        Load,
+        Index,
+        Call,
+        CallBuiltin,
+        Ret,
+        Eval,
+        Jmp,
+        Jz,
+        Jnz,
+        Je,
+        Jne,
+        PushFrm,
+        PopFrm,
+        Push,
+        Pop,
+        LoadVar,       // INDEX X = v; Load A|R = (X)
+        StoreVar,      // INDEX X = v; Load (X) = A
+        EvalImm,       // Load R = #c; Eval op
+        EvalImmJz,     // Load R = #c; Eval op; JZ t
+        EvalVar,       // INDEX X = v; Load R = (X); Eval op
+        EvalJz,        // Eval op; JZ t
+        VarImm,        // INDEX X = v; Load A = (X); Load R = #c; Eval op
+        TestVarImmJz,  // INDEX X = v; Load A = (X); Load R = #c; Eval op; JZ t
+        UpdateVar,     // INDEX X = v; Load A = (X); Load R = #c; Eval op; Load (X) = A
+        VarOpVarStore, // INDEX X = v; Load A = (X); INDEX X = w; Load R = (X); Eval op; INDEX X = u; ...
+        PushCall,      // Push A; PushFrm (n, m); Call t
+        PopFrmPush,    // PopFrm; Push A
+        PopFrmEval,    // PopFrm; Load R = A; Pop A; Eval op
+    };
+    Code code = Ret;
+    uint8_t area = 0; // MacroOperand of the (first) fused INDEX
+    uint8_t area2 = 0;
+    uint8_t area3 = 0;
+    bool needX = true; // a later instruction may read the X the run leaves
+    MacroOperand reg = MacroOperand::A;
+    MacroOperator op = MacroOperator::Plus;
+    int32_t index = 0;
+    int32_t index2 = 0;
+    int32_t index3 = 0;
+    int32_t target = 0;
+    int32_t next = 0;
+    const MacroValue* imm = nullptr;
+    bool toTest = false; // UpdateVar: the next step is a TestVarImmJz (a for loop's step and test)
+};
+
+namespace {
+
+// Integer operators without building a value; false for the ones left to MacroEval.
+// Conditional branches rather than a jump table: each call site learns its own operator.
+[[gnu::always_inline]] inline bool FastInt(MacroOperator op, int32_t x, int32_t y, int32_t& out) {
+    using Op = MacroOperator;
+    if (op == Op::Plus) {
+        out = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y));
+    } else if (op == Op::Minus) {
+        out = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y));
+    } else if (op == Op::Less) {
+        out = x < y;
+    } else if (op == Op::Star) {
+        out = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y));
+    } else if (op == Op::LessEqual) {
+        out = x <= y;
+    } else if (op == Op::Greater) {
+        out = x > y;
+    } else if (op == Op::GreaterEqual) {
+        out = x >= y;
+    } else if (op == Op::Equal) {
+        out = x == y;
+    } else if (op == Op::NotEqual) {
+        out = x != y;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool IsVariableArea(MacroOperand area) {
+    return area == MacroOperand::Global || area == MacroOperand::Local || area == MacroOperand::Argument;
+}
+
+} // namespace
+
+MacroMachine::MacroMachine(const MacroProgram& program, MacroBuiltinHost* host, MacroLimits limits)
+    : m_program(program), m_host(host), m_limits(limits) {
+    m_memory.limit = limits.maxMemory;
+    m_globals.resize(program.globals > 0 ? static_cast<size_t>(program.globals) : 0);
+    Translate();
+}
+
+MacroMachine::~MacroMachine() {
+    // Arrays may hold references into each other's boxes: drop every value before the memory.
+    m_a = MacroValue();
+    m_r = MacroValue();
+    m_x = MacroValue();
+    m_stack.clear();
+    m_slots.clear();
+    m_globals.clear();
+}
+
+const MacroValue& MacroMachine::Global(size_t index) const {
+    static const MacroValue kUndefined;
+    return index < m_globals.size() ? m_globals[index] : kUndefined;
+}
+
+void MacroMachine::Translate() {
+    const std::vector<MacroInstruction>& code = m_program.code;
+    const size_t n = code.size();
+    m_steps.resize(n);
+    auto isLoad = [&](size_t i, MacroOperand to, MacroOperand from) {
+        return i < n && code[i].opcode == MacroOpcode::Load && code[i].first == to && code[i].second == from;
+    };
+    auto isEval = [&](size_t i) { return i < n && code[i].opcode == MacroOpcode::Eval; };
+    auto isJz = [&](size_t i) { return i < n && code[i].opcode == MacroOpcode::Jz; };
+    auto isVar = [&](size_t i) {
+        return i < n && code[i].opcode == MacroOpcode::Index && IsVariableArea(code[i].first) &&
+               code[i].second == MacroOperand::Immediate;
+    };
+    // Whether the instruction at i sets X before anything reads it.
+    auto setsX = [&](size_t i) {
+        if (i < n && code[i].opcode == MacroOpcode::Jmp && code[i].a >= 0)
+            i = static_cast<size_t>(code[i].a);
+        return i < n && code[i].opcode == MacroOpcode::Index && IsVariableArea(code[i].first) &&
+               code[i].second != MacroOperand::X;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const MacroInstruction& in = code[i];
+        Step& s = m_steps[i];
+        s.next = static_cast<int32_t>(i + 1);
+        s.reg = in.first;
+        s.op = in.op;
+        s.target = in.a;
+        s.index = in.a;
+        s.area = static_cast<uint8_t>(in.first);
+        auto fuse = [&](Step::Code c, size_t length) {
+            s.code = c;
+            s.next = static_cast<int32_t>(i + length);
+            s.needX = !setsX(i + length);
+            // A JMP right after the run is taken at once (a loop's jump back to its test).
+            if (i + length < n && code[i + length].opcode == MacroOpcode::Jmp && code[i + length].a >= 0)
+                s.next = code[i + length].a;
+        };
+        switch (in.opcode) {
+        case MacroOpcode::Load:
+            s.code = Step::Load;
+            s.imm = &in.value;
+            if (in.first == MacroOperand::R && in.second == MacroOperand::Immediate && isEval(i + 1)) {
+                s.op = code[i + 1].op;
+                if (isJz(i + 2)) {
+                    fuse(Step::EvalImmJz, 3);
+                    s.target = code[i + 2].a;
+                } else {
+                    fuse(Step::EvalImm, 2);
+                }
+            }
+            break;
+        case MacroOpcode::Index:
+            s.code = Step::Index;
+            s.reg = in.second;
+            if (!isVar(i))
+                break;
+            if (isLoad(i + 1, MacroOperand::A, MacroOperand::AtX) && isVar(i + 2) &&
+                isLoad(i + 3, MacroOperand::R, MacroOperand::AtX) && isEval(i + 4) && isVar(i + 5) &&
+                isLoad(i + 6, MacroOperand::AtX, MacroOperand::A)) {
+                fuse(Step::VarOpVarStore, 7);
+                s.area2 = static_cast<uint8_t>(code[i + 2].first);
+                s.index2 = code[i + 2].a;
+                s.op = code[i + 4].op;
+                s.area3 = static_cast<uint8_t>(code[i + 5].first);
+                s.index3 = code[i + 5].a;
+            } else if (isLoad(i + 1, MacroOperand::A, MacroOperand::AtX) &&
+                       isLoad(i + 2, MacroOperand::R, MacroOperand::Immediate) && isEval(i + 3)) {
+                s.imm = &code[i + 2].value;
+                s.op = code[i + 3].op;
+                if (isJz(i + 4)) {
+                    fuse(Step::TestVarImmJz, 5);
+                    s.target = code[i + 4].a;
+                } else if (isLoad(i + 4, MacroOperand::AtX, MacroOperand::A)) {
+                    fuse(Step::UpdateVar, 5);
+                } else {
+                    fuse(Step::VarImm, 4);
+                }
+            } else if (isLoad(i + 1, MacroOperand::R, MacroOperand::AtX) && isEval(i + 2)) {
+                fuse(Step::EvalVar, 3);
+                s.op = code[i + 2].op;
+            } else if (isLoad(i + 1, MacroOperand::A, MacroOperand::AtX) ||
+                       isLoad(i + 1, MacroOperand::R, MacroOperand::AtX)) {
+                fuse(Step::LoadVar, 2);
+                s.reg = code[i + 1].first;
+            } else if (isLoad(i + 1, MacroOperand::AtX, MacroOperand::A)) {
+                fuse(Step::StoreVar, 2);
+            }
+            break;
+        case MacroOpcode::Call:
+            s.code = in.builtin ? Step::CallBuiltin : Step::Call;
+            break;
+        case MacroOpcode::Ret:
+            s.code = Step::Ret;
+            break;
+        case MacroOpcode::Eval:
+            s.code = Step::Eval;
+            if (isJz(i + 1)) {
+                fuse(Step::EvalJz, 2);
+                s.needX = true; // Eval leaves X alone
+                s.target = code[i + 1].a;
+            }
+            break;
+        case MacroOpcode::Jmp:
+            s.code = Step::Jmp;
+            break;
+        case MacroOpcode::Jz:
+            s.code = Step::Jz;
+            break;
+        case MacroOpcode::Jnz:
+            s.code = Step::Jnz;
+            break;
+        case MacroOpcode::Je:
+            s.code = Step::Je;
+            s.imm = &in.value;
+            break;
+        case MacroOpcode::Jne:
+            s.code = Step::Jne;
+            s.imm = &in.value;
+            break;
+        case MacroOpcode::PushFrm:
+            s.code = Step::PushFrm;
+            s.target = in.b;
+            break;
+        case MacroOpcode::PopFrm:
+            s.code = Step::PopFrm;
+            if (i + 1 < n && code[i + 1].opcode == MacroOpcode::Push &&
+                code[i + 1].first == MacroOperand::A) {
+                s.code = Step::PopFrmPush;
+                s.next = static_cast<int32_t>(i + 2);
+            } else if (isLoad(i + 1, MacroOperand::R, MacroOperand::A) && i + 2 < n &&
+                       code[i + 2].opcode == MacroOpcode::Pop && code[i + 2].first == MacroOperand::A &&
+                       isEval(i + 3)) {
+                s.code = Step::PopFrmEval;
+                s.op = code[i + 3].op;
+                s.next = static_cast<int32_t>(i + 4);
+            }
+            break;
+        case MacroOpcode::Push:
+            s.code = Step::Push;
+            if (in.first == MacroOperand::A && i + 2 < n && code[i + 1].opcode == MacroOpcode::PushFrm &&
+                code[i + 2].opcode == MacroOpcode::Call && !code[i + 2].builtin) {
+                s.code = Step::PushCall;
+                s.index = code[i + 1].a;
+                s.index2 = code[i + 1].b;
+                s.target = code[i + 2].a;
+                s.next = static_cast<int32_t>(i + 3); // the return address
+            }
+            break;
+        case MacroOpcode::Pop:
+            s.code = Step::Pop;
+            break;
+        }
+    }
+    for (Step& s : m_steps)
+        s.toTest = s.code == Step::UpdateVar && s.next >= 0 && static_cast<size_t>(s.next) < n &&
+                   m_steps[static_cast<size_t>(s.next)].code == Step::TestVarImmJz;
+}
+
+void MacroMachine::RefreshFrame() {
+    if (m_frames.empty()) {
+        m_argBase = m_localBase = nullptr;
+        m_argCount = m_localCount = 0;
+        return;
+    }
+    const Frame& f = m_frames.back();
+    m_argBase = m_slots.data() + f.base;
+    m_argCount = f.args;
+    m_localBase = m_argBase + f.args;
+    m_localCount = f.locals;
+}
+
+void MacroMachine::SetX(uint8_t area, int32_t index) {
+    const uint32_t i = static_cast<uint32_t>(index);
+    switch (static_cast<MacroOperand>(area)) {
+    case MacroOperand::Global:
+        if (i < m_globals.size()) {
+            m_x.SetRef(MacroArea::Global, i, 0, 0);
+            return;
+        }
+        break;
+    case MacroOperand::Local:
+    case MacroOperand::Argument: {
+        const bool local = static_cast<MacroOperand>(area) == MacroOperand::Local;
+        if (m_frames.empty() || i >= (local ? m_localCount : m_argCount))
+            break;
+        const Frame& f = m_frames.back();
+        m_x.SetRef(MacroArea::Frame, f.base + i + (local ? f.args : 0),
+                   static_cast<uint32_t>(m_frames.size() - 1), f.serial);
+        return;
+    }
+    default:
+        break;
+    }
+    m_x = MacroValue();
+}
+
+MacroValue MacroMachine::AreaRef(uint8_t area, int64_t index) const {
+    if (index < 0)
+        return MacroValue();
+    switch (static_cast<MacroOperand>(area)) {
+    case MacroOperand::Global:
+        if (index < static_cast<int64_t>(m_globals.size()))
+            return MacroValue::GlobalRef(static_cast<uint32_t>(index));
+        break;
+    case MacroOperand::Local:
+    case MacroOperand::Argument: {
+        if (m_frames.empty())
+            break;
+        const Frame& f = m_frames.back();
+        const bool local = static_cast<MacroOperand>(area) == MacroOperand::Local;
+        if (index >= (local ? f.locals : f.args))
+            break;
+        const uint32_t slot = f.base + static_cast<uint32_t>(index) + (local ? f.args : 0);
+        return MacroValue::FrameRef(slot, static_cast<uint32_t>(m_frames.size() - 1), f.serial);
+    }
+    default:
+        break;
+    }
+    return MacroValue();
+}
+
+MacroValue* MacroMachine::Resolve(const MacroValue& ref) {
+    if (ref.Kind() != MacroKind::Reference)
+        return nullptr;
+    const uint32_t index = ref.RefIndex();
+    switch (ref.Area()) {
+    case MacroArea::Global:
+        return index < m_globals.size() ? &m_globals[index] : nullptr;
+    case MacroArea::Frame: {
+        const uint32_t depth = ref.RefDepth();
+        if (depth < m_frames.size() && m_frames[depth].serial == ref.RefSerial() && index < m_slots.size())
+            return &m_slots[index];
+        return nullptr;
+    }
+    case MacroArea::Element: {
+        MacroArrayBox* box = ref.RefBox();
+        return index < box->items.size() ? &box->items[index] : nullptr;
+    }
+    case MacroArea::None:
+        break;
+    }
+    return nullptr;
+}
+
+// A slot holding a reference (a variable declared with "&") stands for the slot it links to.
+MacroValue* MacroMachine::Follow(MacroValue* slot) {
+    for (int hops = 0; slot && slot->Kind() == MacroKind::Reference; ++hops) {
+        if (hops == 16)
+            return nullptr; // a reference bound to itself, or a chain too long to be meant
+        slot = Resolve(*slot);
+    }
+    return slot;
+}
+
+void MacroMachine::LoadFromX(MacroValue& to) {
+    MacroValue* slot = Follow(Resolve(m_x));
+    if (!slot) {
+        to = MacroValue();
+    } else if (&to != slot) {
+        to = *slot;
+    }
+}
+
+bool MacroMachine::StoreAtX(const MacroValue& value) {
+    MacroValue* slot = Resolve(m_x);
+    if (!slot)
+        return true; // the shared empty slot: the value goes nowhere
+    if (value.Kind() != MacroKind::Reference)
+        slot = Follow(slot); // storing a link binds the slot itself; any other value goes through
+    if (slot && slot != &value) {
+        MacroValue copy(value); // copied first: the slot may own what `value` lives in
+        *slot = std::move(copy);
+    }
+    return !m_memory.Exceeded();
+}
+
+bool MacroMachine::IndexValue(const MacroValue& v, int64_t& index) const {
+    if (!v.IsNumber())
+        return false;
+    index = v.Kind() == MacroKind::Real ? static_cast<int64_t>(v.AsInt()) : v.AsInt();
+    return true;
+}
+
+bool MacroMachine::IndexElement(int64_t index) {
+    MacroValue* slot = Follow(Resolve(m_x));
+    if (!slot || index < 0) {
+        m_x = MacroValue(); // a negative index reads UNDEFINED and stores nowhere
+        return true;
+    }
+    if (slot->Kind() == MacroKind::Undefined)
+        *slot = MacroValue::EmptyArray(&m_memory);
+    MacroArrayBox* box = slot->Array();
+    if (!box) {
+        m_x = MacroValue();
+        return true;
+    }
+    if (static_cast<uint64_t>(index) >= m_limits.maxElements) {
+        Fail(StrFormat("Array index %lld is beyond the limit of %zu elements", static_cast<long long>(index),
+                       m_limits.maxElements));
+        return false;
+    }
+    if (static_cast<size_t>(index) >= box->items.size()) {
+        const size_t wanted = static_cast<size_t>(index) + 1;
+        if (m_memory.used + wanted * sizeof(MacroValue) > m_memory.limit) {
+            Fail(MemoryMessage());
+            return false;
+        }
+        box->Resize(wanted);
+    }
+    m_x = MacroValue::ElementRef(box, static_cast<uint32_t>(index));
+    return true;
+}
+
+bool MacroMachine::PushValue(MacroValue v) {
+    if (m_stack.size() >= m_limits.maxStack) {
+        Fail(StrFormat("The value stack holds more than %zu values", m_limits.maxStack));
+        return false;
+    }
+    m_stack.push_back(std::move(v));
+    return true;
+}
+
+bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
+    if (m_frames.size() >= m_limits.maxDepth) {
+        Fail(StrFormat("The calls nest deeper than %zu (a method that calls itself without end?)",
+                       m_limits.maxDepth));
+        return false;
+    }
+    const uint32_t n = args > 0 ? static_cast<uint32_t>(args) : 0;
+    const uint32_t m = locals > 0 ? static_cast<uint32_t>(locals) : 0;
+    if (m > m_limits.maxStack || m_slots.size() + n + m > m_limits.maxStack * 4) {
+        Fail(StrFormat("The calls hold more than %zu local values", m_limits.maxStack * 4));
+        return false;
+    }
+    Frame f{static_cast<uint32_t>(m_slots.size()), n, m, m_nextSerial++};
+    m_slots.resize(m_slots.size() + n + m);
+    // The first pushed argument is slot 0; missing ones stay UNDEFINED.
+    for (uint32_t i = n; i-- > 0;) {
+        if (m_stack.empty())
+            break;
+        m_slots[f.base + i] = std::move(m_stack.back());
+        m_stack.pop_back();
+    }
+    m_frames.push_back(f);
+    RefreshFrame();
+    return true;
+}
+
+void MacroMachine::PopFrame() {
+    if (m_frames.empty())
+        return;
+    m_slots.resize(m_frames.back().base);
+    m_frames.pop_back();
+    RefreshFrame();
+}
+
+bool MacroMachine::CallBuiltin(const MacroInstruction& instruction) {
+    if (!m_host) {
+        Fail(StrFormat("The built-in function '%s' is not available here", instruction.name.c_str()));
+        return false;
+    }
+    MacroBuiltinCall call;
+    call.id = instruction.a;
+    call.name = instruction.name;
+    call.memory = &m_memory;
+    if (!m_frames.empty()) {
+        const Frame& f = m_frames.back();
+        call.args = std::span<const MacroValue>(m_slots.data() + f.base, f.args);
+    }
+    m_host->CallBuiltin(call);
+    if (call.hasResult)
+        m_a = std::move(call.result);
+    if (!call.error.empty()) {
+        Fail(call.error);
+        return false;
+    }
+    if (call.stop)
+        RequestStop();
+    if (m_memory.Exceeded()) {
+        Fail(MemoryMessage());
+        return false;
+    }
+    return true;
+}
+
+std::string MacroMachine::MemoryMessage() const {
+    if (m_memory.tooDeep)
+        return StrFormat("Values are nested more than %d levels deep", MacroMemory::kMaxNesting);
+    return StrFormat("The macro needs more than %zu MB of memory", m_memory.limit >> 20);
+}
+
+void MacroMachine::Fail(std::string message) {
+    if (!m_failed) {
+        m_failed = true;
+        m_message = std::move(message);
+        m_stop.store(true, std::memory_order_relaxed); // one test in the run loop for both
+    }
+}
+
+void MacroMachine::LoadStep(const MacroInstruction& in) {
+    MacroValue value;
+    switch (in.second) {
+    case MacroOperand::Immediate:
+        value = in.value;
+        break;
+    case MacroOperand::AtX:
+        LoadFromX(value);
+        break;
+    case MacroOperand::R:
+        value = m_r;
+        break;
+    case MacroOperand::X:
+        value = m_x;
+        break;
+    default:
+        value = m_a;
+        break;
+    }
+    bool ok = true;
+    switch (in.first) {
+    case MacroOperand::AtX:
+        ok = StoreAtX(value);
+        break;
+    case MacroOperand::R:
+        m_r = std::move(value);
+        break;
+    case MacroOperand::X:
+        m_x = std::move(value);
+        break;
+    default:
+        m_a = std::move(value);
+        break;
+    }
+    if (!ok || m_memory.Exceeded())
+        Fail(MemoryMessage());
+}
+
+MacroRunResult MacroMachine::Run() {
+    const std::vector<MacroInstruction>& code = m_program.code;
+    const Step* steps = m_steps.data();
+    const int64_t n = static_cast<int64_t>(m_steps.size());
+    int64_t pc = 0;
+    uint64_t count = 0;
+    const size_t maxString = m_limits.maxString;
+    MacroValue result;
+
+    auto reg = [&](MacroOperand r) -> MacroValue& {
+        return r == MacroOperand::R ? m_r : (r == MacroOperand::X ? m_x : m_a);
+    };
+    auto eval = [&](MacroOperator op) -> bool {
+        if (m_a.Kind() == MacroKind::Int && m_r.Kind() == MacroKind::Int) {
+            int32_t v;
+            if (FastInt(op, m_a.IntValue(), m_r.IntValue(), v)) {
+                m_a.SetInt(v);
+                return true;
+            }
+        }
+        if (!MacroEval(op, m_a, m_r, &m_memory, maxString, result)) {
+            Fail(StrFormat("A string would be longer than %zu characters", maxString));
+            return false;
+        }
+        m_a = std::move(result);
+        if (m_memory.Exceeded()) {
+            Fail(MemoryMessage());
+            return false;
+        }
+        return true;
+    };
+    // The fused steps read and write variables straight in their slots; a slot holding a link,
+    // or one that does not exist, goes the general way through X.
+    auto readVar = [&](uint8_t area, int32_t index, MacroValue& to) {
+        MacroValue* slot = FastSlot(area, index);
+        if (slot && slot->Kind() != MacroKind::Reference) {
+            to.AssignFrom(*slot);
+            return;
+        }
+        m_x = AreaRef(area, index);
+        LoadFromX(to);
+    };
+    auto writeVar = [&](uint8_t area, int32_t index) {
+        MacroValue* slot = FastSlot(area, index);
+        if (slot && slot->Kind() <= MacroKind::Real && m_a.Kind() <= MacroKind::Real) {
+            slot->AssignFrom(m_a);
+            return;
+        }
+        m_x = AreaRef(area, index);
+        if (!StoreAtX(m_a))
+            Fail(MemoryMessage());
+    };
+    // A jump keeps pc in a register: no lambda takes it.
+#define KORV_JUMP(to)                                                                                        \
+    do {                                                                                                     \
+        const int64_t target_ = (to);                                                                        \
+        if (target_ < 0)                                                                                     \
+            Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target_)));           \
+        else                                                                                                 \
+            pc = target_;                                                                                    \
+    } while (0)
+
+    // Threaded dispatch: each step ends in a jump of its own to the next, which the processor
+    // predicts far better than one shared jump.
+    static void* const kLabels[] = {
+        &&L_Load,          &&L_Index,    &&L_Call,       &&L_CallBuiltin, &&L_Ret,          &&L_Eval,
+        &&L_Jmp,           &&L_Jz,       &&L_Jnz,        &&L_Je,          &&L_Jne,          &&L_PushFrm,
+        &&L_PopFrm,        &&L_Push,     &&L_Pop,        &&L_LoadVar,     &&L_StoreVar,     &&L_EvalImm,
+        &&L_EvalImmJz,     &&L_EvalVar,  &&L_EvalJz,     &&L_VarImm,      &&L_TestVarImmJz, &&L_UpdateVar,
+        &&L_VarOpVarStore, &&L_PushCall, &&L_PopFrmPush, &&L_PopFrmEval,
+    };
+    const Step* sp = nullptr;
+#define KORV_NEXT                                                                                            \
+    do {                                                                                                     \
+        if (pc >= n || m_stop.load(std::memory_order_relaxed))                                               \
+            goto done;                                                                                       \
+        sp = &steps[pc];                                                                                     \
+        ++count;                                                                                             \
+        goto* kLabels[sp->code];                                                                             \
+    } while (0)
+    KORV_NEXT;
+    {
+        {
+        L_Load:
+            LoadStep(code[static_cast<size_t>(pc)]);
+            ++pc;
+            KORV_NEXT;
+        L_Index : {
+            int64_t index = sp->index;
+            if (sp->reg != MacroOperand::Immediate && !IndexValue(reg(sp->reg), index))
+                index = -1;
+            if (static_cast<MacroOperand>(sp->area) == MacroOperand::AtX)
+                IndexElement(index);
+            else
+                m_x = AreaRef(sp->area, index);
+            ++pc;
+            KORV_NEXT;
+        }
+        L_LoadVar:
+            readVar(sp->area, sp->index, sp->reg == MacroOperand::R ? m_r : m_a);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            pc = sp->next;
+            KORV_NEXT;
+        L_StoreVar:
+            writeVar(sp->area, sp->index);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            pc = sp->next;
+            KORV_NEXT;
+        L_EvalVar:
+            readVar(sp->area, sp->index, m_r);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            if (eval(sp->op))
+                pc = sp->next;
+            KORV_NEXT;
+        L_VarOpVarStore : {
+            // Integers all through: no value is built.
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            MacroValue* y = FastSlot(sp->area2, sp->index2);
+            MacroValue* z = FastSlot(sp->area3, sp->index3);
+            int32_t v;
+            if (x && y && z && x->Kind() == MacroKind::Int && y->Kind() == MacroKind::Int &&
+                z->Kind() <= MacroKind::Real && m_a.Kind() <= MacroKind::Real &&
+                m_r.Kind() <= MacroKind::Real && FastInt(sp->op, x->IntValue(), y->IntValue(), v)) {
+                m_r.SetInt(y->IntValue());
+                m_a.SetInt(v);
+                z->SetInt(v);
+                if (sp->needX)
+                    SetX(sp->area3, sp->index3);
+                pc = sp->next;
+                KORV_NEXT;
+            }
+            readVar(sp->area, sp->index, m_a);
+            readVar(sp->area2, sp->index2, m_r);
+            if (!eval(sp->op))
+                KORV_NEXT;
+            writeVar(sp->area3, sp->index3);
+            if (sp->needX)
+                SetX(sp->area3, sp->index3);
+            pc = sp->next;
+            KORV_NEXT;
+        }
+        L_TestVarImmJz:
+        L_UpdateVar : {
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            const MacroValue& imm = *sp->imm;
+            int32_t v;
+            if (x && x->Kind() == MacroKind::Int && imm.Kind() == MacroKind::Int &&
+                m_a.Kind() <= MacroKind::Real && m_r.Kind() <= MacroKind::Real &&
+                FastInt(sp->op, x->IntValue(), imm.IntValue(), v)) {
+                m_r.SetInt(imm.IntValue());
+                m_a.SetInt(v);
+                if (sp->code == Step::UpdateVar)
+                    x->SetInt(v);
+                if (sp->needX)
+                    SetX(sp->area, sp->index);
+                if (sp->code == Step::TestVarImmJz && v == 0) {
+                    KORV_JUMP(sp->target);
+                } else {
+                    pc = sp->next;
+                    if (sp->toTest) {
+                        // A loop's step goes straight on to its test, without a dispatch between.
+                        sp = &steps[pc];
+                        ++count;
+                        goto L_TestVarImmJz;
+                    }
+                }
+                KORV_NEXT;
+            }
+            readVar(sp->area, sp->index, m_a);
+            goto withImmediate;
+        }
+        L_VarImm:
+            readVar(sp->area, sp->index, m_a);
+        L_EvalImm:
+        L_EvalImmJz:
+        withImmediate : {
+            const MacroValue& imm = *sp->imm;
+            int32_t v;
+            if (m_a.Kind() == MacroKind::Int && imm.Kind() == MacroKind::Int &&
+                FastInt(sp->op, m_a.IntValue(), imm.IntValue(), v)) {
+                m_r.SetInt(imm.IntValue());
+                m_a.SetInt(v);
+            } else {
+                m_r = imm;
+                if (!eval(sp->op))
+                    KORV_NEXT;
+            }
+            if (sp->code == Step::UpdateVar)
+                writeVar(sp->area, sp->index);
+            if (sp->needX && sp->code >= Step::VarImm)
+                SetX(sp->area, sp->index);
+            if ((sp->code == Step::EvalImmJz || sp->code == Step::TestVarImmJz) && !m_a.IsTrue())
+                KORV_JUMP(sp->target);
+            else
+                pc = sp->next;
+            KORV_NEXT;
+        }
+        L_EvalJz:
+            if (!eval(sp->op))
+                KORV_NEXT;
+            if (!m_a.IsTrue())
+                KORV_JUMP(sp->target);
+            else
+                pc = sp->next;
+            KORV_NEXT;
+        L_Eval:
+            if (eval(sp->op))
+                ++pc;
+            KORV_NEXT;
+        L_Call:
+            if (PushValue(MacroValue::Int(static_cast<int32_t>(pc + 1))))
+                KORV_JUMP(sp->target);
+            KORV_NEXT;
+        L_CallBuiltin:
+            if (CallBuiltin(code[static_cast<size_t>(pc)]))
+                ++pc;
+            KORV_NEXT;
+        L_Ret:
+            if (m_stack.empty()) {
+                pc = n; // nothing to return to: the run is over
+            } else {
+                const int32_t target = m_stack.back().AsInt();
+                m_stack.pop_back();
+                KORV_JUMP(target);
+            }
+            KORV_NEXT;
+        L_Jmp:
+            KORV_JUMP(sp->target);
+            KORV_NEXT;
+        L_Jz:
+            if (!m_a.IsTrue())
+                KORV_JUMP(sp->target);
+            else
+                ++pc;
+            KORV_NEXT;
+        L_Jnz:
+            if (m_a.IsTrue())
+                KORV_JUMP(sp->target);
+            else
+                ++pc;
+            KORV_NEXT;
+        L_Je:
+        L_Jne:
+            if (MacroValuesEqual(m_a, *sp->imm) == (sp->code == Step::Je))
+                KORV_JUMP(sp->target);
+            else
+                ++pc;
+            KORV_NEXT;
+        L_PushFrm:
+            if (PushFrame(sp->index, sp->target))
+                ++pc;
+            KORV_NEXT;
+        L_PushCall:
+            if (PushValue(m_a) && PushFrame(sp->index, sp->index2) && PushValue(MacroValue::Int(sp->next)))
+                KORV_JUMP(sp->target);
+            KORV_NEXT;
+        L_PopFrmPush:
+            PopFrame();
+            if (PushValue(m_a))
+                pc = sp->next;
+            KORV_NEXT;
+        L_PopFrmEval:
+            PopFrame();
+            m_r.AssignFrom(m_a);
+            if (!m_stack.empty()) {
+                m_a = std::move(m_stack.back());
+                m_stack.pop_back();
+            }
+            if (eval(sp->op))
+                pc = sp->next;
+            KORV_NEXT;
+        L_PopFrm:
+            PopFrame();
+            ++pc;
+            KORV_NEXT;
+        L_Push:
+            if (PushValue(reg(sp->reg)))
+                ++pc;
+            KORV_NEXT;
+        L_Pop:
+            if (!m_stack.empty()) {
+                reg(sp->reg) = std::move(m_stack.back());
+                m_stack.pop_back();
+            }
+            ++pc;
+            KORV_NEXT;
+        }
+    }
+done:
+#undef KORV_NEXT
+#undef KORV_JUMP
+
+    MacroRunResult run;
+    run.steps = count;
+    if (m_failed) {
+        run.end = MacroRunEnd::Failed;
+        run.message = m_message;
+    } else if (m_stop.load(std::memory_order_relaxed) && pc < n) {
+        run.end = MacroRunEnd::Stopped;
+    }
+    return run;
+}
+
+MacroRunResult RunMacroProgram(const MacroProgram& program, MacroBuiltinHost* host) {
+    MacroMachine machine(program, host);
+    return machine.Run();
+}
+
+std::string MacroProgram::Listing() const {
+    std::string out;
+    for (size_t i = 0; i < code.size(); ++i)
+        out += StrFormat("%5zu  %s\n", i, code[i].Text().c_str());
+    return out;
+}
+
+} // namespace korv

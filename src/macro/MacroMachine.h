@@ -1,0 +1,121 @@
+// The macro machine: registers A, R and X, global slots, a value stack and a stack of call frames,
+// running one program until it runs past its end, is stopped, or reaches one of its limits.
+// One machine per run; the stop flag may be set from any thread.
+#pragma once
+
+#include "macro/MacroBuiltinHost.h"
+#include "macro/MacroProgram.h"
+#include "macro/MacroValue.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korv {
+
+// What a run may take before it is ended with a message.
+struct MacroLimits {
+    size_t maxDepth = 100000;              // nested calls
+    size_t maxStack = 1000000;             // values on the value stack
+    size_t maxElements = 16 * 1024 * 1024; // elements of one array
+    size_t maxMemory = 256u << 20;         // bytes held by the strings and arrays of the run
+    size_t maxString = 64u << 20;          // characters of one string
+};
+
+enum class MacroRunEnd {
+    Finished, // ran past the last instruction
+    Stopped,  // the stop flag was set
+    Failed,   // a limit was reached or a built-in reported an error: see the message
+};
+
+struct MacroRunResult {
+    MacroRunEnd end = MacroRunEnd::Finished;
+    std::string message;
+    uint64_t steps = 0; // instructions executed
+};
+
+class MacroMachine {
+public:
+    explicit MacroMachine(const MacroProgram& program, MacroBuiltinHost* host = nullptr,
+                          MacroLimits limits = {});
+    ~MacroMachine();
+    MacroMachine(const MacroMachine&) = delete;
+    MacroMachine& operator=(const MacroMachine&) = delete;
+
+    MacroRunResult Run();
+
+    // Ends the run after the current instruction; safe from another thread.
+    void RequestStop() { m_stop.store(true, std::memory_order_relaxed); }
+    std::atomic<bool>& StopFlag() { return m_stop; }
+
+    // What the run left behind, for tests and the built-in layer.
+    const MacroValue& A() const { return m_a; }
+    const MacroValue& Global(size_t index) const;
+    MacroMemory& Memory() { return m_memory; }
+    size_t StackSize() const { return m_stack.size(); }
+    size_t FrameCount() const { return m_frames.size(); }
+
+private:
+    struct Frame {
+        uint32_t base;   // first slot in m_slots
+        uint32_t args;   // argument slots
+        uint32_t locals; // local slots after them
+        uint32_t serial; // tells a live frame from a later one at the same depth
+    };
+    struct Step; // the machine's own form of an instruction (MacroMachine.cpp)
+
+    void Translate();
+    void RefreshFrame();
+    void SetX(uint8_t area, int32_t index);
+    // A variable's slot, or null when there is none (the shared empty slot).
+    MacroValue* FastSlot(uint8_t area, int32_t index) {
+        const uint32_t i = static_cast<uint32_t>(index);
+        if (area == static_cast<uint8_t>(MacroOperand::Local))
+            return i < m_localCount ? m_localBase + i : nullptr;
+        if (area == static_cast<uint8_t>(MacroOperand::Argument))
+            return i < m_argCount ? m_argBase + i : nullptr;
+        return i < m_globals.size() ? m_globals.data() + i : nullptr;
+    }
+    MacroValue* Resolve(const MacroValue& ref);
+    MacroValue* Follow(MacroValue* slot);
+    MacroValue AreaRef(uint8_t area, int64_t index) const;
+    bool IndexValue(const MacroValue& v, int64_t& index) const;
+    bool StoreAtX(const MacroValue& value);
+    void LoadFromX(MacroValue& to);
+    void LoadStep(const MacroInstruction& instruction);
+    bool IndexElement(int64_t index);
+    bool PushValue(MacroValue v);
+    bool PushFrame(int32_t args, int32_t locals);
+    void PopFrame();
+    bool CallBuiltin(const MacroInstruction& instruction);
+    void Fail(std::string message);
+    std::string MemoryMessage() const;
+
+    const MacroProgram& m_program;
+    MacroBuiltinHost* m_host;
+    MacroLimits m_limits;
+    MacroMemory m_memory;
+    std::vector<Step> m_steps;
+
+    MacroValue m_a, m_r, m_x;
+    std::vector<MacroValue> m_globals;
+    std::vector<MacroValue> m_stack;
+    std::vector<MacroValue> m_slots; // the slots of every frame, innermost last
+    std::vector<Frame> m_frames;
+    uint32_t m_nextSerial = 1;
+    // The top frame's slots, kept at hand for the variable steps.
+    MacroValue* m_argBase = nullptr;
+    MacroValue* m_localBase = nullptr;
+    uint32_t m_argCount = 0;
+    uint32_t m_localCount = 0;
+    std::atomic<bool> m_stop{false};
+    bool m_failed = false;
+    std::string m_message;
+};
+
+// Builds a machine, runs the program and destroys the machine.
+MacroRunResult RunMacroProgram(const MacroProgram& program, MacroBuiltinHost* host = nullptr);
+
+} // namespace korv
