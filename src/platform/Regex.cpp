@@ -1,5 +1,7 @@
 #include "platform/Regex.h"
 
+#include "platform/Utf8.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -238,6 +240,14 @@ RegexResult Regex::Run(std::string_view subject, size_t offset, unsigned flags, 
                        RegexGroups* groups, RegexSpan* whole) const {
     if (!m_code || offset > subject.size())
         return RegexResult::NoMatch;
+    // A subject that may go on and ends inside a character: the character is left to the next
+    // piece, so that the match runs on to it as a partial match rather than stopping at what
+    // would look like an invalid byte.
+    if ((m_options & RegexUtf) && (flags & RegexPartial)) {
+        const size_t tail = IncompleteUtf8Tail(subject);
+        if (tail > 0 && offset <= subject.size() - tail)
+            subject.remove_suffix(tail);
+    }
     thread_local MatchMachine machine;
     if (!machine.Usable())
         return RegexResult::Stopped;

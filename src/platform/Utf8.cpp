@@ -56,6 +56,17 @@ size_t Utf8CharStart(std::string_view text, size_t at) {
     return at;
 }
 
+size_t IncompleteUtf8Tail(std::string_view text) {
+    for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        return byte >= 0xC2 && byte <= 0xF4 && needed > back ? back : 0;
+    }
+    return 0;
+}
+
 size_t SkipPlainAscii(const char* data, size_t from, size_t end) {
     size_t at = from;
 #if defined(__SSE2__)

@@ -33,6 +33,9 @@ inline Utf8Char DecodeUtf8At(std::string_view text, size_t at) {
 // inside a valid sequence.
 size_t Utf8CharStart(std::string_view text, size_t at);
 
+// The bytes at the end of `text` that begin a character the text does not finish (0-3).
+size_t IncompleteUtf8Tail(std::string_view text);
+
 // Whether all of `text` is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 
