@@ -137,6 +137,17 @@ bool EditorKeyFilter::HandleKey(QKeyEvent& event) {
         if (byte < 0)
             return false;
         state.quoteNextKey = false;
+        const std::string typed = event.text().toStdString();
+        if (!typed.empty() && static_cast<unsigned char>(typed[0]) >= 0x80 &&
+            !(event.modifiers() & Qt::ControlModifier)) {
+            // A character beyond ASCII types itself in the document's encoding.
+            std::string bytes;
+            if (TextForDocument(view->Document(), typed, bytes))
+                RunCommand(*view, bytes.size() == 1 ? kCmdTypeChar : kCmdTypeText,
+                           {bytes.size() == 1 ? CommandArg::Number(static_cast<unsigned char>(bytes[0]))
+                                              : CommandArg::Text(bytes)});
+            return true;
+        }
         RunCommand(*view, kCmdTypeChar, {CommandArg::Number(byte)});
         return true;
     }

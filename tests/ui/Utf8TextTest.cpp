@@ -14,7 +14,9 @@
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
 #include "support/QtMenus.h"
+#include "ui/Cp1252.h"
 #include "ui/QtClipboard.h"
+#include "ui/SearchDialogBase.h"
 #include "ui/TextViewWidget.h"
 #include "view/CTextView.h"
 
@@ -152,6 +154,14 @@ TEST_F(Utf8TextTest, AStrayByteKeepsItsValueThroughCopyAndPaste) {
     EXPECT_EQ(doc->Buffer().CopyRange({0, 0}, doc->Buffer().LastPosition(), 0), "a\xff"
                                                                                 "b\na\xff"
                                                                                 "b\n");
+}
+
+TEST(FindTexts, TheFindBoxSpeaksTheDocumentsEncoding) {
+    const QString typed = QString::fromUtf8("\xc3\xa9\xe6\x97\xa5");
+    EXPECT_EQ(FindTextBytes(typed, TextEncoding::Utf8), "\xc3\xa9\xe6\x97\xa5");
+    EXPECT_EQ(FindTextBytes(typed, TextEncoding::Cp1252), "\xe9?");
+    EXPECT_EQ(FromDocumentBytes("\xc3\xa9\xe6\x97\xa5", TextEncoding::Utf8), typed);
+    EXPECT_EQ(FromDocumentBytes("\xe9\x80", TextEncoding::Cp1252), QString::fromUtf8("\xc3\xa9\xe2\x82\xac"));
 }
 
 } // namespace

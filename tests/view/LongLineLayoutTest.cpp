@@ -38,11 +38,12 @@ TEST(LineColumnsTest, AnswersAsWalkingTheLineThroughEdits) {
     for (const TextEncoding encoding : {TextEncoding::Cp1252, TextEncoding::Utf8})
         for (int tabSize : {1, 3, 4, 8}) {
             const bool utf8 = encoding == TextEncoding::Utf8;
-            // Some UTF-8 lines start as ASCII and take their first wider character from an edit.
-            std::string text = RandomLine(rng, 300 * 20, utf8 && tabSize != 3);
+            // UTF-8 lines span several of the kept blocks; some start as ASCII and take their
+            // first wider character from an edit.
+            std::string text = RandomLine(rng, utf8 ? 5000 : 300, utf8 && tabSize != 3);
             LineColumns columns;
             columns.Build(text, tabSize, encoding);
-            for (int edit = 0; edit < 60; ++edit) {
+            for (int edit = 0; edit < (utf8 ? 12 : 60); ++edit) {
                 const int col = static_cast<int>(rng() % (text.size() + 1));
                 if (rng() % 2) {
                     const std::string added = RandomLine(rng, 1 + rng() % 5, utf8);
@@ -56,12 +57,12 @@ TEST(LineColumnsTest, AnswersAsWalkingTheLineThroughEdits) {
                 }
                 const int length = static_cast<int>(text.size());
                 for (int c = -1; c <= length + 2;
-                     c += c < 30 || c > length - 30 ? 1 : 1 + static_cast<int>(rng() % 97))
+                     c += c < 30 || c > length - 30 ? 1 : 1 + static_cast<int>(rng() % 397))
                     ASSERT_EQ(columns.DisplayColumn(text, c), DisplayColumn(text, c, tabSize, encoding))
                         << tabSize << " col " << c;
                 const int width = DisplayWidth(text, tabSize, encoding);
                 for (int d = -1; d <= width + 2;
-                     d += d < 30 || d > width - 30 ? 1 : 1 + static_cast<int>(rng() % 97))
+                     d += d < 30 || d > width - 30 ? 1 : 1 + static_cast<int>(rng() % 397))
                     ASSERT_EQ(columns.CharColumn(text, d), CharColumn(text, d, tabSize, encoding))
                         << tabSize << " display " << d;
             }
