@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Words: letters of every script are word characters, other symbols punctuation.
         StepCase{U, "|h\xc3\xa9llo w\xc3\xb6rld", kCmdCursorWordRight, "h\xc3\xa9llo |w\xc3\xb6rld"},
         StepCase{U, "h\xc3\xa9llo w\xc3\xb6rld|", kCmdCursorWordLeft, "h\xc3\xa9llo |w\xc3\xb6rld"},
-        StepCase{U, "|\xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac" "5", kCmdCursorWordRight,
+        StepCase{U,
+                 "|\xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"
+                 "5",
+                 kCmdCursorWordRight,
                  "\xe6\x97\xa5\xe6\x9c\xac |\xe2\x82\xac"
                  "5"},
         StepCase{U, "|\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e x", kCmdDeleteWordRight, "| x"},
