@@ -3,7 +3,10 @@
 // sample with tabs, invisible marks, line numbers, a bookmark and a selection, coloured by the
 // shipped C definition; given a file it shows the start of that file, coloured by its name.
 //
-//     korvanel-shot [--size WIDTHxHEIGHT] OUT.png [FILE]
+// --utf8 reads the file as UTF-8 even where it is not valid UTF-8 (View > UTF-8 Text), to look at
+// the cells of stray bytes.
+//
+//     korvanel-shot [--size WIDTHxHEIGHT] [--utf8] OUT.png [FILE]
 #include "document/CTextDoc.h"
 #include "document/LineEnd.h"
 #include "platform/Paths.h"
@@ -40,7 +43,7 @@ const std::vector<std::string> kSample = {
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: korvanel-shot [--size WIDTHxHEIGHT] OUT.png [FILE]\n");
+    std::fprintf(stderr, "usage: korvanel-shot [--size WIDTHxHEIGHT] [--utf8] OUT.png [FILE]\n");
     return 2;
 }
 
@@ -57,9 +60,12 @@ std::string SyntaxFolderFor() {
 int main(int argc, char** argv) {
     int width = 720, height = 300;
     std::vector<std::string> args;
+    bool utf8 = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--size" && i + 1 < argc) {
+        if (arg == "--utf8") {
+            utf8 = true;
+        } else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 16 || height < 16)
                 return Usage();
         } else if (arg.starts_with("-")) {
@@ -92,9 +98,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "korvanel-shot: cannot open %s: %s\n", file.c_str(), error.c_str());
             return 1;
         }
+        if (utf8)
+            doc.SetEncoding(korv::TextEncoding::Utf8);
     } else {
         for (size_t i = 0; i < kSample.size(); ++i)
-            doc.Buffer().AppendLine(kSample[i], i + 1 < kSample.size() ? korv::kLineEndUnix : korv::kLineEndNone);
+            doc.Buffer().AppendLine(kSample[i],
+                                    i + 1 < kSample.size() ? korv::kLineEndUnix : korv::kLineEndNone);
         doc.Buffer().SetBookmarked(4, true);
     }
     const std::string firstLine(doc.Buffer().LineText(0));

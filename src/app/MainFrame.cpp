@@ -222,6 +222,11 @@ void CMainFrame::CreateActions() {
     m_invisiblesAction->setCheckable(true);
     m_invisiblesAction->setStatusTip("Shows tabs, spaces and line ends with visible marks");
     connect(m_invisiblesAction, &QAction::triggered, this, &CMainFrame::OnToggleShowInvisibles);
+    m_utf8Action = new QAction("&UTF-8 Text", this);
+    m_utf8Action->setCheckable(true);
+    m_utf8Action->setStatusTip(
+        "Reads the document's bytes as UTF-8 text, or (unchecked) as Windows-1252; the bytes do not change");
+    connect(m_utf8Action, &QAction::triggered, this, &CMainFrame::OnToggleUtf8);
 }
 
 void CMainFrame::CreateMenus() {
@@ -263,6 +268,7 @@ void CMainFrame::CreateMenus() {
     view->addSeparator();
     view->addAction(m_lineWrapAction);
     view->addAction(m_invisiblesAction);
+    view->addAction(m_utf8Action);
     view->addSeparator();
     view->addAction(m_paletteAction);
     view->addSeparator();
@@ -329,7 +335,10 @@ void CMainFrame::CreateStatusBar() {
     m_languagePane = new QLabel(this);
     m_readOnlyPane = new QLabel(this);
     m_readOnlyPane->setToolTip("The document is read-only: File > Read Only allows changes");
-    for (QLabel* pane : {m_caretPane, m_modePane, m_readOnlyPane, m_typePane, m_languagePane}) {
+    m_encodingPane = new QLabel(this);
+    m_encodingPane->setToolTip("How the document's bytes are read: View > UTF-8 Text switches it");
+    for (QLabel* pane :
+         {m_caretPane, m_modePane, m_readOnlyPane, m_encodingPane, m_typePane, m_languagePane}) {
         pane->setAlignment(Qt::AlignCenter);
         pane->setMinimumWidth(48);
         statusBar()->addPermanentWidget(pane);
@@ -730,6 +739,9 @@ QString CMainFrame::LanguagePane() const {
 QString CMainFrame::ReadOnlyPane() const {
     return m_readOnlyPane->text();
 }
+QString CMainFrame::EncodingPane() const {
+    return m_encodingPane->text();
+}
 
 void CMainFrame::UpdateStatusPanes() {
     CChildFrame* child = ActiveChild();
@@ -739,6 +751,7 @@ void CMainFrame::UpdateStatusPanes() {
         m_typePane->clear();
         m_languagePane->clear();
         m_readOnlyPane->clear();
+        m_encodingPane->clear();
         return;
     }
     CTextDoc& doc = child->Document();
@@ -749,6 +762,7 @@ void CMainFrame::UpdateStatusPanes() {
     m_typePane->setText(FileTypeName(doc.FileType()));
     m_languagePane->setText(Q(doc.LanguageDisplayName()));
     m_readOnlyPane->setText(doc.IsReadOnly() ? "READ" : "");
+    m_encodingPane->setText(EncodingName(doc.Encoding()));
 }
 
 void CMainFrame::UpdateCommands() {

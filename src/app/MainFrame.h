@@ -89,6 +89,7 @@ public:
     QString LanguagePane() const;
     // "READ" while the active document is read-only, else empty.
     QString ReadOnlyPane() const;
+    QString EncodingPane() const;
     // Brings the window to the front, restoring it when minimised (a second start, message 0x8003).
     void BringToFront();
     // Applies changed preferences: document tabs, the open documents and their windows.
@@ -164,6 +165,7 @@ public:
     // View > Line wrap and View > Show invisibles, on the active window.
     void OnToggleLineWrap();
     void OnToggleShowInvisibles();
+    void OnToggleUtf8();
     // Runs an editing command (by identifier) on the active view, as its menu item does.
     bool RunEditCommand(int id);
     // The menu item of an editing command; nullptr when it has none.
@@ -286,6 +288,7 @@ private:
     QAction* m_keysAction = nullptr;
     QAction* m_lineWrapAction = nullptr;
     QAction* m_invisiblesAction = nullptr;
+    QAction* m_utf8Action = nullptr;
     // Editing commands in the menus, by command identifier.
     std::vector<std::pair<int, QAction*>> m_commandActions;
     FindDialog* m_findDialog = nullptr; // children of the frame, kept once made
@@ -296,6 +299,7 @@ private:
     QLabel* m_typePane = nullptr;
     QLabel* m_languagePane = nullptr;
     QLabel* m_readOnlyPane = nullptr;
+    QLabel* m_encodingPane = nullptr;
     std::unique_ptr<ToolsState> m_tools;
 };
 

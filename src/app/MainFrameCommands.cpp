@@ -1,5 +1,5 @@
 // The main frame's commands for the whole editor: Save All and Close All, the HTML export, the
-// companion file, Go to Line, the line-wrap and invisibles toggles of the View menu, the command
+// companion file, Go to Line, the line-wrap, invisibles and UTF-8 toggles of the View menu, the command
 // palette and the list of keys.
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
@@ -225,6 +225,16 @@ void CMainFrame::OnToggleLineWrap() {
     if (CTextView* view = ActiveView()) {
         view->SetLineWrap(!view->LineWrap());
         ActiveChild()->View()->viewport()->update();
+    }
+    UpdateCommands();
+    UpdateStatusPanes();
+}
+
+void CMainFrame::OnToggleUtf8() {
+    if (CTextView* view = ActiveView()) {
+        CTextDoc& doc = view->Document();
+        doc.SetEncoding(doc.Encoding() == TextEncoding::Utf8 ? TextEncoding::Cp1252 : TextEncoding::Utf8);
+        ShowStatus(StrFormat("The document is read as %s", EncodingName(doc.Encoding())));
     }
     UpdateCommands();
     UpdateStatusPanes();

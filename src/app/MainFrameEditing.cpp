@@ -110,7 +110,7 @@ std::string FindSeed(const CTextView& view) {
     TEXTRANGE range = view.Selection();
     range.Normalise();
     if (range.IsEmpty())
-        range = WordAt(buffer, view.Document().Language(), view.Cursor());
+        range = WordAt(buffer, view.Document().Language(), view.Cursor(), view.Document().Encoding());
     if (range.IsEmpty() || range.start.line != range.end.line)
         return {};
     std::string_view line = buffer.LineText(range.start.line);
@@ -316,6 +316,8 @@ void CMainFrame::UpdateEditingCommands() {
     m_lineWrapAction->setChecked(view && view->LineWrap());
     m_invisiblesAction->setEnabled(view != nullptr);
     m_invisiblesAction->setChecked(view && view->ShowInvisibles());
+    m_utf8Action->setEnabled(view != nullptr);
+    m_utf8Action->setChecked(view && view->Document().Encoding() == TextEncoding::Utf8);
 }
 
 } // namespace korv

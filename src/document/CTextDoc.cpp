@@ -211,6 +211,13 @@ std::string CTextDoc::PathDisplayName() const {
     return m_pathName.empty() ? std::string("(blank)") : m_pathName;
 }
 
+void CTextDoc::SetEncoding(TextEncoding encoding) {
+    if (m_encoding == encoding)
+        return;
+    m_encoding = encoding;
+    UpdateAllViews(kHintEncoding);
+}
+
 void CTextDoc::SetReadOnly(bool readOnly) {
     if (m_readOnly == readOnly)
         return;

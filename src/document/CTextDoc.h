@@ -10,6 +10,7 @@
 #include "document/TextPos.h"
 #include "document/UndoManager.h"
 #include "document/ViewUpdate.h"
+#include "platform/TextEncoding.h"
 
 #include <cstdint>
 #include <memory>
@@ -124,6 +125,11 @@ public:
     // line its own): how the lines are ended when the file is written.
     LineEndKind FileType() const { return m_fileType; }
     void SetFileType(LineEndKind type) { m_fileType = type; }
+    // How the bytes are read as characters: UTF-8 when the file read was valid UTF-8 (and for a
+    // new document), Windows-1252 otherwise. Setting it changes no byte; the views get
+    // kHintEncoding.
+    TextEncoding Encoding() const { return m_encoding; }
+    void SetEncoding(TextEncoding encoding);
     int TabSize() const { return m_tabSize; }
     void SetTabSize(int tabSize) { m_tabSize = tabSize; }
     // Non-empty: every save writes the encrypted form.
@@ -226,6 +232,7 @@ private:
     const CLanguage* m_language = nullptr;
     DocumentEnvironment m_environment;
     LineEndKind m_fileType = kLineEndUnix;
+    TextEncoding m_encoding = TextEncoding::Utf8;
     int m_tabSize = 0;
     std::string m_passphrase;
     int64_t m_createdTime = 0;

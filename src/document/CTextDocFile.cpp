@@ -72,6 +72,7 @@ bool CTextDoc::OnNewDocument() {
     m_pathName.clear();
     // Lines end as this system's programs expect (a script written here must run here).
     m_fileType = kLineEndUnix;
+    m_encoding = TextEncoding::Utf8;
     m_tabSize = Preferences().TabSize();
     m_createdTime = NowNs();
     m_fileTime = 0;
@@ -115,6 +116,7 @@ bool CTextDoc::ReadFile(const std::string& path, std::string* error, bool* keptF
     m_colouring->ForgetLineStates();
     m_undo.Clear();
     m_fileType = result.fileType;
+    m_encoding = result.validUtf8 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
     m_passphrase = result.decrypted ? result.passphrase : std::string();
     m_keepFile = result.keepFile;
     m_fileTime = result.modTimeNs;

@@ -5,6 +5,7 @@
 #include "document/LineBuffer.h"
 #include "document/LineSplitter.h"
 #include "platform/Format.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,6 +161,7 @@ bool ReadEncrypted(int fd, const std::string& path, std::string& bytes, LineBuff
     } else {
         result.keepFile = true;
     }
+    result.validUtf8 = IsValidUtf8(bytes);
     const int type = SplitIntoLines(buffer, bytes.data(), bytes.size());
     if (type < 0)
         return OutOfMemory(result, path);
@@ -236,6 +238,7 @@ bool ReadDocumentFile(const std::string& path, LineBuffer& buffer, const Documen
     }
 
     LineSplitter splitter(buffer);
+    Utf8Validator utf8;
     uint64_t total = 0;
     while (got > 0) {
         total += static_cast<uint64_t>(got);
@@ -244,6 +247,7 @@ bool ReadDocumentFile(const std::string& path, LineBuffer& buffer, const Documen
             buffer.Clear();
             return TooLarge(result, path, total, limit);
         }
+        utf8.Feed(piece.get(), static_cast<size_t>(got));
         if (!splitter.Feed(piece.get(), static_cast<size_t>(got)))
             return OutOfMemory(result, path);
         got = ReadFully(file.Get(), piece.get(), pieceSize);
@@ -257,6 +261,7 @@ bool ReadDocumentFile(const std::string& path, LineBuffer& buffer, const Documen
     if (!splitter.Finish())
         return OutOfMemory(result, path);
     result.fileType = splitter.FileType();
+    result.validUtf8 = utf8.Finish();
     result.status = DocumentReadResult::Ok;
     return true;
 }

@@ -37,6 +37,7 @@ struct DocumentReadResult {
     LineEndKind fileType = kLineEndDos;
     int64_t modTimeNs = 0; // 0 when unknown
     uint64_t bytes = 0;    // bytes read from the file
+    bool validUtf8 = true; // the text read is valid UTF-8 (ASCII included)
     // The file began with the encrypted signature...
     bool encrypted = false;
     // ... and was decrypted with `passphrase`. Otherwise its bytes were loaded as they are (the

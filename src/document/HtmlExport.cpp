@@ -117,6 +117,8 @@ bool WriteHtmlExport(CTextDoc& doc, const std::string& path, const std::string& 
     page.AppendEscaped(title.data(), title.size());
     page.Append("</title>\n");
     page.Append(StrFormat("    <meta name=\"generator\" content=\"Korvanel %s\">\n", KORV_VERSION));
+    // The page's text is the document's bytes: the browser must read them as the editor does.
+    page.Append(StrFormat("    <meta charset=\"%s\">\n", EncodingCharset(doc.Encoding())));
     page.Append("   <style>\n");
     std::string classes[kColourItemCount], spans[kColourItemCount];
     for (int item = 0; item < kColourItemCount; ++item) {

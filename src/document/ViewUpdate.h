@@ -21,6 +21,7 @@ enum UpdateHint : int {
     kHintBeforeUndo = 8,   // an undo is about to run
     kHintRecolourAll = 9,  // everything must be re-coloured
     kHintDocState = 10,    // document-level state changed (modified, read-only)
+    kHintEncoding = 11,    // the bytes are read in another encoding: the layout changed, the text not
 };
 
 // Where the text changed. `range` covers the text the change left in place: the inserted text,

@@ -7,6 +7,7 @@
 #include "edit/DeleteActions.h"
 #include "edit/EditChars.h"
 #include "edit/EditContext.h"
+#include "platform/Utf8.h"
 #include "settings/Preferences.h"
 #include "view/CTextView.h"
 #include "view/TabLayout.h"
@@ -133,7 +134,25 @@ bool IndentAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
 
 // ---- Tabify and untabify ----------------------------------------------------------------------
 
-std::string TabifyText(std::string_view text, int column, int tabSize) {
+namespace {
+
+// A character of a UTF-8 text other than a tab or line end at `i`: appended to `out`, with the
+// columns it takes. Answers the bytes it has.
+size_t CopyCharacter(std::string_view text, size_t i, TextEncoding encoding, std::string& out, int& col) {
+    if (encoding != TextEncoding::Utf8 || static_cast<unsigned char>(text[i]) < 0x80) {
+        out += text[i];
+        ++col;
+        return 1;
+    }
+    const Utf8Char c = DecodeUtf8At(text, i);
+    out.append(text.substr(i, static_cast<size_t>(c.length)));
+    col += Utf8CellWidth(c);
+    return static_cast<size_t>(c.length);
+}
+
+} // namespace
+
+std::string TabifyText(std::string_view text, int column, int tabSize, TextEncoding encoding) {
     tabSize = std::max(1, tabSize);
     std::string out;
     out.reserve(text.size());
@@ -147,10 +166,14 @@ std::string TabifyText(std::string_view text, int column, int tabSize) {
             ++i;
             continue;
         }
-        if (c != ' ') {
+        if (c == '\t') {
             out += c;
-            col = c == '\t' ? (col / tabSize + 1) * tabSize : col + 1;
+            col = (col / tabSize + 1) * tabSize;
             ++i;
+            continue;
+        }
+        if (c != ' ') {
+            i += CopyCharacter(text, i, encoding, out, col);
             continue;
         }
         // A run of spaces, with at most one tab ending it, never beyond the next tab stop.
@@ -179,19 +202,24 @@ std::string TabifyText(std::string_view text, int column, int tabSize) {
     return out;
 }
 
-std::string UntabifyText(std::string_view text, int column, int tabSize) {
+std::string UntabifyText(std::string_view text, int column, int tabSize, TextEncoding encoding) {
     tabSize = std::max(1, tabSize);
     std::string out;
     out.reserve(text.size());
     int col = column;
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
         if (c == '\t') {
             const int spaces = tabSize - col % tabSize;
             out.append(spaces, ' ');
             col += spaces;
-        } else {
+            ++i;
+        } else if (c == '\r' || c == '\n') {
             out += c;
-            col = (c == '\r' || c == '\n') ? 0 : col + 1;
+            col = 0;
+            ++i;
+        } else {
+            i += CopyCharacter(text, i, encoding, out, col);
         }
     }
     return out;
@@ -214,8 +242,10 @@ bool TabifyAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
         range = {{range.start.line, 0}, {range.start.line, buffer.LineLength(range.start.line)}};
     const std::string text = buffer.CopyRange(range.start, range.end, kLineEndNone);
     const int tabSize = TabSizeFor(doc, view);
-    const int column = DisplayColumn(buffer.LineText(range.start.line), range.start.col, tabSize);
-    std::string out = m_untabify ? UntabifyText(text, column, tabSize) : TabifyText(text, column, tabSize);
+    const TextEncoding encoding = doc.Encoding();
+    const int column = view->DisplayColumnOf(range.start.line, range.start.col);
+    std::string out = m_untabify ? UntabifyText(text, column, tabSize, encoding)
+                                 : TabifyText(text, column, tabSize, encoding);
     if (out == text)
         return false;
     if (selected) {
@@ -223,9 +253,9 @@ bool TabifyAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
         plan.cursorAtStart = view->Cursor() < view->Anchor();
     } else {
         // The cursor keeps its display column on the rewritten line.
-        const int goal = DisplayColumn(text, view->Cursor().col, tabSize);
+        const int goal = DisplayColumn(text, view->Cursor().col, tabSize, encoding);
         plan.explicitSelection = true;
-        plan.cursor = plan.anchor = {range.start.line, CharColumn(out, goal, tabSize)};
+        plan.cursor = plan.anchor = {range.start.line, CharColumn(out, goal, tabSize, encoding)};
     }
     plan.edits.push_back({range.start, range.end, std::move(out)});
     return true;
@@ -245,23 +275,23 @@ bool CaseAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     const LineBuffer& buffer = doc.Buffer();
     TEXTRANGE range = view->Selection();
     if (range.IsEmpty())
-        range = WordAt(buffer, doc.Language(), view->Cursor());
+        range = WordAt(buffer, doc.Language(), view->Cursor(), doc.Encoding());
     if (range.IsEmpty())
         return false;
     const std::string text = buffer.CopyRange(range.start, range.end, kLineEndNone);
     std::string out;
     switch (CommandId()) {
     case kCmdSelectionUpper:
-        out = UpperText(text);
+        out = UpperText(text, doc.Encoding());
         break;
     case kCmdSelectionLower:
-        out = LowerText(text);
+        out = LowerText(text, doc.Encoding());
         break;
     case kCmdSelectionCapitalise:
-        out = CapitaliseText(text);
+        out = CapitaliseText(text, doc.Encoding());
         break;
     default:
-        out = ToggleCaseText(text);
+        out = ToggleCaseText(text, doc.Encoding());
         break;
     }
     if (out == text)

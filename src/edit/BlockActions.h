@@ -3,6 +3,7 @@
 #pragma once
 
 #include "edit/TextEditAction.h"
+#include "platform/TextEncoding.h"
 
 namespace korv {
 
@@ -44,8 +45,8 @@ private:
 };
 
 // Tabify and untabify of a text that starts at display column `column`.
-std::string TabifyText(std::string_view text, int column, int tabSize);
-std::string UntabifyText(std::string_view text, int column, int tabSize);
+std::string TabifyText(std::string_view text, int column, int tabSize, TextEncoding encoding);
+std::string UntabifyText(std::string_view text, int column, int tabSize, TextEncoding encoding);
 
 class CaseAction : public TextEditAction {
 public:

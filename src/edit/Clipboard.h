@@ -1,5 +1,6 @@
-// The system clipboard as the editing commands see it: plain text in and out. The Qt layer
-// installs the real one; without it (tests, batch runs) a clipboard inside the program serves.
+// The system clipboard as the editing commands see it: plain UTF-8 text in and out (the
+// commands convert from and to the document's encoding). The Qt layer installs the real one;
+// without it (tests, batch runs) a clipboard inside the program serves.
 #pragma once
 
 #include <string>

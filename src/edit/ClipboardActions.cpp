@@ -5,6 +5,7 @@
 #include "document/LineEnd.h"
 #include "edit/Clipboard.h"
 #include "edit/CommandIds.h"
+#include "edit/DocumentText.h"
 #include "platform/Prompter.h"
 #include "view/CTextView.h"
 
@@ -41,7 +42,8 @@ bool ClipboardCutAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     if (selection.IsEmpty())
         return false;
     // The text goes to the clipboard first: a failed copy deletes nothing.
-    const std::string text = doc.Buffer().CopyRange(selection.start, selection.end, kLineEndUnix);
+    const std::string text =
+        TextForOthers(doc, doc.Buffer().CopyRange(selection.start, selection.end, kLineEndUnix));
     const ClipboardError error = CurrentClipboard().SetText(text);
     if (error != ClipboardError::None) {
         CurrentPrompter().Message(ClipboardErrorText(error), PromptIcon::Warning);
@@ -60,9 +62,13 @@ std::unique_ptr<TextEditAction> ClipboardPasteAction::Again() const {
 bool ClipboardPasteAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     if (!view)
         return false;
-    std::string text;
-    if (!CurrentClipboard().GetText(text) || text.empty())
+    std::string pasted;
+    if (!CurrentClipboard().GetText(pasted) || pasted.empty())
         return false;
+    std::string text;
+    if (!TextForDocument(doc, pasted, text))
+        return false;
+    std::string().swap(pasted);
     // A line of the buffer holds at most 2 GiB; a text beyond what one insert can take, or
     // beyond the memory left, is refused whole.
     bool held = text.size() < static_cast<size_t>(INT32_MAX);

@@ -2,6 +2,7 @@
 
 #include "document/CTextDoc.h"
 #include "document/LineBuffer.h"
+#include "edit/CharSteps.h"
 #include "edit/CommandIds.h"
 #include "edit/EditChars.h"
 #include "view/CTextView.h"
@@ -12,7 +13,8 @@
 
 namespace korv {
 
-TEXTPOS WordRightFrom(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos) {
+TEXTPOS WordRightFrom(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos,
+                      TextEncoding encoding) {
     const std::string_view text = buffer.LineText(pos.line);
     const int length = static_cast<int>(text.size());
     if (pos.col >= length) {
@@ -20,41 +22,45 @@ TEXTPOS WordRightFrom(const LineBuffer& buffer, const CLanguage* language, TEXTP
             return {pos.line + 1, 0};
         return {pos.line, length};
     }
-    for (int col = std::max(0, pos.col) + 1; col < length; ++col) {
-        const char before = text[col - 1];
-        const char here = text[col];
-        if (IsWordCharFor(language, here) && !IsWordCharFor(language, before))
+    int before = std::max(0, pos.col);
+    for (int col = NextCharColumn(text, before, encoding); col < length;
+         before = col, col = NextCharColumn(text, col, encoding)) {
+        if (IsWordCharAt(language, text, col, encoding) && !IsWordCharAt(language, text, before, encoding))
             return {pos.line, col};
-        if (IsPunctChar(here) && !IsPunctChar(before))
+        if (IsPunctCharAt(text, col, encoding) && !IsPunctCharAt(text, before, encoding))
             return {pos.line, col};
     }
     return {pos.line, length};
 }
 
-TEXTPOS WordLeftFrom(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos) {
+TEXTPOS WordLeftFrom(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos,
+                     TextEncoding encoding) {
     if (pos.col <= 0) {
         if (pos.line > 0)
             return {pos.line - 1, buffer.LineLength(pos.line - 1)};
         return {0, 0};
     }
     const std::string_view text = buffer.LineText(pos.line);
-    int col = std::min(pos.col, static_cast<int>(text.size()));
+    const int col = std::min(pos.col, static_cast<int>(text.size()));
     if (col == 0)
         return {pos.line, 0};
     // The character just left of the cursor is always passed over; only whether it is blank
     // counts towards where the scan stops.
-    bool nonSpaceSeen = !IsBlankChar(text[col - 1]);
+    int after = PreviousCharColumn(text, col, encoding);
+    bool nonSpaceSeen = !IsBlankChar(text[static_cast<size_t>(after)]);
     bool nonWordSeen = false;
     bool nonPunctSeen = false;
-    for (int at = col - 2; at >= 0; --at) {
-        const char c = text[at];
-        const bool word = IsWordCharFor(language, c);
-        const bool punct = IsPunctChar(c);
-        if ((IsBlankChar(c) && nonSpaceSeen) || (word && nonWordSeen) || (punct && nonPunctSeen))
-            return {pos.line, at + 1};
-        nonSpaceSeen = nonSpaceSeen || !IsBlankChar(c);
+    while (after > 0) {
+        const int at = PreviousCharColumn(text, after, encoding);
+        const bool blank = IsBlankChar(text[static_cast<size_t>(at)]);
+        const bool word = IsWordCharAt(language, text, at, encoding);
+        const bool punct = IsPunctCharAt(text, at, encoding);
+        if ((blank && nonSpaceSeen) || (word && nonWordSeen) || (punct && nonPunctSeen))
+            return {pos.line, after};
+        nonSpaceSeen = nonSpaceSeen || !blank;
         nonWordSeen = nonWordSeen || !word;
         nonPunctSeen = nonPunctSeen || !punct;
+        after = at;
     }
     return {pos.line, 0};
 }
@@ -132,6 +138,7 @@ void MoveCursor(CTextView& view, int kind) {
     const int move = kind == kMoveScrollDown ? kind : (kind & ~1);
     const LineBuffer& buffer = view.Buffer();
     const CLanguage* language = view.Document().Language();
+    const TextEncoding encoding = view.Document().Encoding();
     const TEXTPOS cursor = view.Cursor();
     const int lineCount = buffer.LineCount();
     const std::string_view line = buffer.LineText(cursor.line);
@@ -150,13 +157,13 @@ void MoveCursor(CTextView& view, int kind) {
     switch (move) {
     case kMoveLeft:
         if (cursor.col > 0)
-            target = {cursor.line, std::min(cursor.col, length) - 1};
+            target = {cursor.line, PreviousCharColumn(line, cursor.col, encoding)};
         else if (cursor.line > 0)
             target = {cursor.line - 1, buffer.LineLength(cursor.line - 1)};
         break;
     case kMoveRight:
         if (cursor.col < length)
-            target = {cursor.line, cursor.col + 1};
+            target = {cursor.line, NextCharColumn(line, cursor.col, encoding)};
         else if (cursor.line + 1 < lineCount)
             target = {cursor.line + 1, 0};
         break;
@@ -166,10 +173,10 @@ void MoveCursor(CTextView& view, int kind) {
         view.EnsureCursorVisible();
         return;
     case kMoveWordLeft:
-        target = WordLeftFrom(buffer, language, cursor);
+        target = WordLeftFrom(buffer, language, cursor, encoding);
         break;
     case kMoveWordRight:
-        target = WordRightFrom(buffer, language, cursor);
+        target = WordRightFrom(buffer, language, cursor, encoding);
         break;
     case kMoveLineStart:
         target = {cursor.line, 0};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/TextPos.h"
+#include "platform/TextEncoding.h"
 
 #include <string_view>
 
@@ -14,9 +15,10 @@ class LineBuffer;
 
 // The next word position: the first word character after a non-word character or punctuation
 // after non-punctuation, else the line's end; from the end of a line, the next line's start.
-TEXTPOS WordRightFrom(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos);
+TEXTPOS WordRightFrom(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos,
+                      TextEncoding encoding);
 // The previous word position; from column 0, the end of the previous line.
-TEXTPOS WordLeftFrom(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos);
+TEXTPOS WordLeftFrom(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos, TextEncoding encoding);
 // Smart home: the first non-blank column from column 0 or from beyond it, else column 0.
 int SmartHomeColumn(std::string_view line, int col);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "edit/TextEditAction.h"
+#include "platform/TextEncoding.h"
 
 namespace korv {
 
@@ -19,8 +20,9 @@ protected:
 };
 
 // The range each command deletes from `cursor`; empty when there is nothing to delete.
-TEXTRANGE DeleteRangeFor(int commandId, const LineBuffer& buffer, const CLanguage* language, TEXTPOS cursor);
+TEXTRANGE DeleteRangeFor(int commandId, const LineBuffer& buffer, const CLanguage* language, TEXTPOS cursor,
+                         TextEncoding encoding);
 // The word (run of word characters) at or just before the column; empty when there is none.
-TEXTRANGE WordAt(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos);
+TEXTRANGE WordAt(const LineBuffer& buffer, const CLanguage* language, TEXTPOS pos, TextEncoding encoding);
 
 } // namespace korv

@@ -1,5 +1,7 @@
 #include "edit/EditChars.h"
 
+#include "platform/UnicodeTables.h"
+#include "platform/Utf8.h"
 #include "syntax/CLanguage.h"
 
 namespace korv {
@@ -78,23 +80,74 @@ char ToLowerChar(char c) {
     return IsUpperLetter(c) ? static_cast<char>(OtherCase(Byte(c))) : c;
 }
 
-std::string UpperText(std::string_view text) {
+bool IsWordCharAt(const CLanguage* language, std::string_view text, int col, TextEncoding encoding) {
+    const char c = text[static_cast<size_t>(col)];
+    if (encoding != TextEncoding::Utf8 || Byte(c) < 0x80)
+        return IsWordCharFor(language, c);
+    const Utf8Char decoded = DecodeUtf8At(text, static_cast<size_t>(col));
+    return decoded.valid && IsWordCodePoint(decoded.cp);
+}
+
+bool IsPunctCharAt(std::string_view text, int col, TextEncoding encoding) {
+    const char c = text[static_cast<size_t>(col)];
+    if (encoding != TextEncoding::Utf8 || Byte(c) < 0x80)
+        return IsPunctChar(c);
+    const Utf8Char decoded = DecodeUtf8At(text, static_cast<size_t>(col));
+    if (!decoded.valid)
+        return true;
+    const char32_t cp = decoded.cp;
+    const bool space = cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F ||
+                       cp == 0x205F || cp == 0x3000;
+    return !space && !IsWordCodePoint(cp);
+}
+
+namespace {
+
+// Each character of a UTF-8 text through `change`; bytes that are not valid UTF-8 stay.
+template <typename Change> std::string MapUtf8(std::string_view text, Change change) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const Utf8Char c = DecodeUtf8At(text, at);
+        if (c.valid)
+            AppendUtf8(out, change(c.cp));
+        else
+            out += text[at];
+        at += static_cast<size_t>(c.length);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string UpperText(std::string_view text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8)
+        return MapUtf8(text, UpperCodePoint);
     std::string out(text);
     for (char& c : out)
         c = ToUpperChar(c);
     return out;
 }
 
-std::string LowerText(std::string_view text) {
+std::string LowerText(std::string_view text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8)
+        return MapUtf8(text, LowerCodePoint);
     std::string out(text);
     for (char& c : out)
         c = ToLowerChar(c);
     return out;
 }
 
-std::string CapitaliseText(std::string_view text) {
-    std::string out(text);
+std::string CapitaliseText(std::string_view text, TextEncoding encoding) {
     bool start = true;
+    if (encoding == TextEncoding::Utf8) {
+        return MapUtf8(text, [&start](char32_t cp) {
+            const char32_t out = start ? UpperCodePoint(cp) : LowerCodePoint(cp);
+            start = cp == ' ' || cp == '\t' || cp == '\r' || cp == '\n';
+            return out;
+        });
+    }
+    std::string out(text);
     for (char& c : out) {
         c = start ? ToUpperChar(c) : ToLowerChar(c);
         start = c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -102,7 +155,13 @@ std::string CapitaliseText(std::string_view text) {
     return out;
 }
 
-std::string ToggleCaseText(std::string_view text) {
+std::string ToggleCaseText(std::string_view text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) {
+        return MapUtf8(text, [](char32_t cp) {
+            const char32_t upper = UpperCodePoint(cp);
+            return upper != cp ? upper : LowerCodePoint(cp);
+        });
+    }
     std::string out(text);
     for (char& c : out) {
         const int other = OtherCase(Byte(c));

@@ -1,7 +1,10 @@
 // Character classes and case as the editing commands see them: word characters come from the
 // document's language (letters, digits and "_" without one); letters include the accented
-// letters of the Windows-1252 code page the view shows.
+// letters of the Windows-1252 code page, and in a UTF-8 document the letters, marks and digits
+// of every script.
 #pragma once
+
+#include "platform/TextEncoding.h"
 
 #include <string>
 #include <string_view>
@@ -20,10 +23,16 @@ bool IsLowerLetter(char c);
 char ToUpperChar(char c);
 char ToLowerChar(char c);
 
-std::string UpperText(std::string_view text);
-std::string LowerText(std::string_view text);
+// The character that starts at byte `col` of a line (a byte in Windows-1252, a whole character
+// in UTF-8, where every character beyond ASCII that is no letter, mark or digit counts as
+// punctuation, and so does a byte that is not valid UTF-8).
+bool IsWordCharAt(const CLanguage* language, std::string_view text, int col, TextEncoding encoding);
+bool IsPunctCharAt(std::string_view text, int col, TextEncoding encoding);
+
+std::string UpperText(std::string_view text, TextEncoding encoding);
+std::string LowerText(std::string_view text, TextEncoding encoding);
 // The first character and every one after white space upper case, every other lower case.
-std::string CapitaliseText(std::string_view text);
-std::string ToggleCaseText(std::string_view text);
+std::string CapitaliseText(std::string_view text, TextEncoding encoding);
+std::string ToggleCaseText(std::string_view text, TextEncoding encoding);
 
 } // namespace korv

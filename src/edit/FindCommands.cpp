@@ -36,7 +36,8 @@ TEXTPOS FindStartFor(const CTextView& view, bool down) {
 int FindFromCursor(CTextView& view, std::string_view pattern, TEXTPOS start, int mask) {
     FindSettings& settings = AppFindSettings();
     mask = settings.Resolve(mask);
-    const FindResult result = FindInDocument(view.Buffer(), pattern, start, mask);
+    const FindResult result =
+        FindInDocument(view.Buffer(), pattern, start, mask | EncodingFindFlag(view.Document().Encoding()));
     settings.lastSearchSucceeded = result.status != kNotFound;
     if (result.status == kNotFound)
         return kNotFound;
@@ -70,7 +71,7 @@ int MarkAll(CTextView& view, std::string_view pattern, int mask) {
     mask = AppFindSettings().Resolve(mask);
     const LineBuffer& buffer = view.Buffer();
     std::vector<TEXTRANGE> ranges;
-    const SearchPattern compiled(pattern, mask | kFindDown);
+    const SearchPattern compiled(pattern, mask | kFindDown | EncodingFindFlag(view.Document().Encoding()));
     if (compiled.IsUsable() && buffer.LineCount() > 0) {
         SearchScanner scanner(buffer, compiled, {0, 0}, buffer.LastPosition());
         SearchStart start;
@@ -100,7 +101,7 @@ std::string ReplaceCurrent(CTextView& view, std::string_view pattern, std::strin
     const bool down = mask & kFindDown;
     bool replaced = false;
     if (!selection.IsEmpty()) {
-        const SearchPattern compiled(pattern, mask | kFindDown);
+        const SearchPattern compiled(pattern, mask | kFindDown | EncodingFindFlag(doc.Encoding()));
         if (compiled.IsUsable()) {
             SearchScanner scanner(doc.Buffer(), compiled, selection.start, selection.end);
             SearchHit hit;

@@ -3,9 +3,11 @@
 #include "document/CTextDoc.h"
 #include "document/LineBuffer.h"
 #include "edit/BlockActions.h"
+#include "edit/CharSteps.h"
 #include "edit/CommandIds.h"
 #include "edit/EditContext.h"
 #include "edit/MacroText.h"
+#include "platform/Utf8.h"
 #include "settings/Preferences.h"
 #include "view/CTextView.h"
 #include "view/EditState.h"
@@ -47,24 +49,31 @@ bool TypeTextAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
         // Overwrite replaces as many characters as the text brings before its first line end,
         // never the line end itself.
         const size_t typed = std::find_if(m_text.begin(), m_text.end(), IsLineEndChar) - m_text.begin();
-        const int left = std::max(0, buffer.LineLength(range.start.line) - range.start.col);
-        range.end.col += static_cast<int>(std::min<size_t>(typed, static_cast<size_t>(left)));
+        const std::string_view line = buffer.LineText(range.start.line);
+        if (range.start.col < static_cast<int>(line.size()))
+            range.end.col = CharsForward(line, range.start.col,
+                                         CharCount(std::string_view(m_text).substr(0, typed), doc.Encoding()),
+                                         doc.Encoding());
     }
     plan.edits.push_back({range.start, range.end, m_text});
 
+    // One character typed: a byte, or one UTF-8 character in a UTF-8 document.
     const char c = m_text[0];
-    if (m_text.size() != 1 || IsLineEndChar(c) || c == ' ' || c == '\t' || range.start.line != range.end.line)
+    const bool oneChar =
+        m_text.size() == 1 || (doc.Encoding() == TextEncoding::Utf8 && DecodeUtf8At(m_text, 0).valid &&
+                               static_cast<size_t>(DecodeUtf8At(m_text, 0).length) == m_text.size());
+    if (!oneChar || IsLineEndChar(c) || c == ' ' || c == '\t' || range.start.line != range.end.line)
         return true;
     if (!WordWrapOn(*view) || view->Preferences().RhsMargin() < 1)
         return true;
     // Most keys land left of the margin: that is known without copying the line (the typed
-    // character is no tab, so it takes one column).
-    if (view->DisplayColumnOf(range.start.line, range.start.col) + 1 < view->Preferences().RhsMargin())
+    // character is no tab, so it takes at most two columns).
+    if (view->DisplayColumnOf(range.start.line, range.start.col) + 2 < view->Preferences().RhsMargin())
         return true;
     // The break looks back from the typed character only.
     const std::string_view line = buffer.LineText(range.start.line);
     std::string typed(line.substr(0, range.start.col));
-    typed += c;
+    typed += m_text;
     PlanWordWrap(doc, *view, range.start, typed, plan);
     return true;
 }
@@ -76,13 +85,13 @@ bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedA
     const CPreferences& prefs = view.Preferences();
     const int rhs = prefs.RhsMargin();
     const int tabSize = TabSizeFor(doc, &view);
-    const int cursorCol = typedAt.col + 1;
-    if (DisplayColumn(line, cursorCol, tabSize) < rhs)
+    const int cursorCol = static_cast<int>(line.size());
+    if (DisplayColumn(line, cursorCol, tabSize, doc.Encoding()) < rhs)
         return false;
     // The word runs back to the last word break (a blank, or punctuation other than "_"); the
     // characters before the typed one are the buffer's own.
     const LineBuffer& buffer = doc.Buffer();
-    int wordStart = cursorCol - 1;
+    int wordStart = typedAt.col;
     while (wordStart > 0 && !buffer.IsWordBreak(typedAt.line, wordStart - 1))
         --wordStart;
     int breakAt = wordStart;
@@ -96,7 +105,7 @@ bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedA
     std::string indent;
     if (prefs.AutoIndent()) {
         indent = std::string(LeadingBlanks(line));
-        const int width = DisplayWidth(indent, tabSize);
+        const int width = DisplayWidth(indent, tabSize, TextEncoding::Cp1252);
         if (width < lhs)
             indent.append(lhs - width, ' ');
         if (!prefs.InsertSpaces())
@@ -151,9 +160,10 @@ bool TypeTabAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     const std::string_view line = buffer.LineText(range.start.line);
     std::string text = "\t";
     if (view->Preferences().InsertSpaces())
-        text = std::string(SpacesToNextTabStop(line, range.start.col, TabSizeFor(doc, view)), ' ');
+        text = std::string(SpacesToNextTabStop(line, range.start.col, TabSizeFor(doc, view), doc.Encoding()),
+                           ' ');
     if (range.IsEmpty() && view->IsOverwrite() && range.start.col < static_cast<int>(line.size()))
-        range.end.col += 1;
+        range.end.col = NextCharColumn(line, range.start.col, doc.Encoding());
     plan.edits.push_back({range.start, range.end, std::move(text)});
     return true;
 }
@@ -173,8 +183,21 @@ bool DeleteCharAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     TEXTRANGE range = view->Selection();
     if (range.IsEmpty()) {
         TEXTPOS other = range.start;
-        const bool moved =
-            CommandId() == kCmdTypeBackspace ? buffer.PreviousPosition(other) : buffer.NextPosition(other);
+        // Within a line a whole character goes (with its combining marks); at the line's ends
+        // the line end does.
+        const std::string_view line = buffer.LineText(other.line);
+        const int length = static_cast<int>(line.size());
+        bool moved = false;
+        if (CommandId() == kCmdTypeBackspace && other.col > 0 && other.col <= length) {
+            other.col = PreviousCharColumn(line, other.col, doc.Encoding());
+            moved = true;
+        } else if (CommandId() != kCmdTypeBackspace && other.col >= 0 && other.col < length) {
+            other.col = NextCharColumn(line, other.col, doc.Encoding());
+            moved = true;
+        } else {
+            moved = CommandId() == kCmdTypeBackspace ? buffer.PreviousPosition(other)
+                                                     : buffer.NextPosition(other);
+        }
         if (!moved)
             return false;
         buffer.ClampPosition(other);

@@ -8,6 +8,7 @@
 #include "edit/CommandIds.h"
 #include "edit/CommandRegistry.h"
 #include "edit/CursorMoves.h"
+#include "edit/DocumentText.h"
 #include "edit/FindCommands.h"
 #include "edit/MacroText.h"
 #include "platform/Format.h"
@@ -203,7 +204,8 @@ bool SimpleViewAction::Run(CTextView& view) {
         const TEXTRANGE selection = view.Selection();
         if (selection.IsEmpty())
             return false;
-        const std::string text = view.Buffer().CopyRange(selection.start, selection.end, kLineEndUnix);
+        const std::string text = TextForOthers(
+            view.Document(), view.Buffer().CopyRange(selection.start, selection.end, kLineEndUnix));
         const ClipboardError error = CurrentClipboard().SetText(text);
         if (error != ClipboardError::None) {
             CurrentPrompter().Message(ClipboardErrorText(error), PromptIcon::Warning);

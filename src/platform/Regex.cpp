@@ -1,5 +1,7 @@
 #include "platform/Regex.h"
 
+#include "platform/Utf8.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -125,7 +127,19 @@ Regex::Regex(std::string_view text, unsigned options) : m_options(options) {
         flags |= PCRE2_MULTILINE;
     if (options & RegexAnchored)
         flags |= PCRE2_ANCHORED;
-    pcre2_code* code = CompileCode(text, flags, &m_error);
+    pcre2_code* code = nullptr;
+    if (options & RegexUtf) {
+        code = CompileCode(text, flags | PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &m_error);
+        if (code) {
+            flags |= PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+        } else {
+            // Not valid UTF-8 itself (or a construct UTF mode refuses): matched as bytes.
+            m_options &= ~static_cast<unsigned>(RegexUtf);
+            m_error.clear();
+        }
+    }
+    if (!code)
+        code = CompileCode(text, flags, &m_error);
     if (!code)
         return;
     if (options & RegexWatchClock) {
@@ -156,13 +170,25 @@ size_t Regex::MaxLookbehind() const {
     uint32_t lookbehind = 0;
     if (m_code)
         pcre2_pattern_info(m_code->code, PCRE2_INFO_MAXLOOKBEHIND, &lookbehind);
-    return lookbehind;
+    // Counted in characters; in UTF mode a character is up to four bytes.
+    return (m_options & RegexUtf) ? size_t(lookbehind) * 4 : lookbehind;
 }
 
 std::bitset<256> Regex::FirstBytes() const {
     std::bitset<256> first;
     if (!m_code)
         return first;
+    // In UTF mode a character's other case may begin with another byte beyond ASCII (the
+    // Kelvin sign folds to "k"), and a one-byte subject cannot judge a byte that starts a longer
+    // character: every such byte stays in.
+    const bool utf = m_options & RegexUtf;
+    const auto widened = [utf](std::bitset<256> set, bool caseless) {
+        if (utf && caseless)
+            for (unsigned c = 0x80; c < 0x100; ++c)
+                set.set(c);
+        return set;
+    };
+    const bool caseless = m_options & RegexCaseless;
     // Tried with a one-byte subject and hard partial matching, a byte fails outright only when no
     // match can start with it, whatever follows (an empty match or a limit keeps it in).
     const auto canStartWith = [this](unsigned c) {
@@ -183,21 +209,21 @@ std::bitset<256> Regex::FirstBytes() const {
         const bool letter = (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z');
         if (letter && canStartWith(unit ^ 0x20))
             first.set((unit ^ 0x20) & 0xFF);
-        return first;
+        return widened(first, caseless || unit >= 0x80);
     }
     const uint8_t* bitmap = nullptr;
     if (type == 0 && !(m_options & RegexAnchored) &&
         pcre2_pattern_info(m_code->code, PCRE2_INFO_FIRSTBITMAP, &bitmap) == 0 && bitmap) {
         for (size_t c = 0; c < 256; ++c)
             first[c] = (bitmap[c / 8] >> (c % 8)) & 1;
-        return first;
+        return widened(first, caseless);
     }
     // Anchored patterns, those that start at a line start, and those PCRE2 cannot tell: byte by
     // byte.
     for (unsigned c = 0; c < 256; ++c)
         if (canStartWith(c))
             first.set(c);
-    return first;
+    return widened(first, true);
 }
 
 RegexResult Regex::Match(std::string_view subject, size_t offset, unsigned flags, RegexGroups* groups,
@@ -214,6 +240,14 @@ RegexResult Regex::Run(std::string_view subject, size_t offset, unsigned flags, 
                        RegexGroups* groups, RegexSpan* whole) const {
     if (!m_code || offset > subject.size())
         return RegexResult::NoMatch;
+    // A subject that may go on and ends inside a character: the character is left to the next
+    // piece, so that the match runs on to it as a partial match rather than stopping at what
+    // would look like an invalid byte.
+    if ((m_options & RegexUtf) && (flags & RegexPartial)) {
+        const size_t tail = IncompleteUtf8Tail(subject);
+        if (tail > 0 && offset <= subject.size() - tail)
+            subject.remove_suffix(tail);
+    }
     thread_local MatchMachine machine;
     if (!machine.Usable())
         return RegexResult::Stopped;

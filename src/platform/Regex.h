@@ -26,6 +26,11 @@ enum RegexOptions : unsigned {
     RegexWatchClock = 8u,
     // The JIT code serves hard partial matching too.
     RegexForPartial = 16u,
+    // The pattern and the subjects are UTF-8: a pattern matches characters, "\w", "\b" and
+    // case folding know every script, and bytes that are not valid UTF-8 in a subject are
+    // matched by nothing (they stay where they are). A pattern that is itself not valid UTF-8
+    // is compiled as bytes instead (Options() then lacks the flag).
+    RegexUtf = 32u,
 };
 
 // Switches of one match.

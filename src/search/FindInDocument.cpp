@@ -35,8 +35,8 @@ FindResult FindInDocument(const LineBuffer& buffer, std::string_view pattern, TE
     bool found = false;
     // What the first search covered need not be searched again after the wrap: the second
     // search stops where the first began, give or take what a match there could reach.
-    const int64_t reach = compiled.IsRegex() ? static_cast<int64_t>(compiled.Lookbehind()) + 1
-                                             : static_cast<int64_t>(compiled.Needle().size()) - 1;
+    const int64_t reach = compiled.ScansWithRegex() ? static_cast<int64_t>(compiled.Lookbehind()) + 1
+                                                    : static_cast<int64_t>(compiled.Needle().size()) - 1;
     if (down) {
         SearchScanner first(buffer, compiled, start, bottom);
         const TEXTPOS none{INT32_MAX, INT32_MAX};
@@ -48,7 +48,7 @@ FindResult FindInDocument(const LineBuffer& buffer, std::string_view pattern, TE
         result.stoppedByLimit = first.StoppedByLimit();
         if (!found && !result.stoppedByLimit && start != top) {
             const TEXTPOS limit = buffer.OffsetPosition(start, reach, 0);
-            if (compiled.IsRegex()) {
+            if (compiled.ScansWithRegex()) {
                 SearchScanner again(buffer, compiled, top, bottom);
                 found = Forward(again, top, std::max(limit, TEXTPOS{start.line, start.col + 1}), hit);
                 result.stoppedByLimit = again.StoppedByLimit();
@@ -73,7 +73,7 @@ FindResult FindInDocument(const LineBuffer& buffer, std::string_view pattern, TE
             }
         }
         if (!found && !result.stoppedByLimit && start != bottom) {
-            const TEXTPOS from = compiled.IsRegex() ? top : buffer.OffsetPosition(start, -reach, 0);
+            const TEXTPOS from = compiled.ScansWithRegex() ? top : buffer.OffsetPosition(start, -reach, 0);
             SearchScanner again(buffer, compiled, from, bottom);
             found = again.FindLast(&hit);
             result.stoppedByLimit = again.StoppedByLimit();

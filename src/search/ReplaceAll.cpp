@@ -48,7 +48,7 @@ ReplaceAllResult ReplaceAll(CTextDoc& doc, std::string_view pattern, std::string
     FindSettings& settings = AppFindSettings();
     mask = settings.Resolve(mask);
     const LineBuffer& buffer = doc.Buffer();
-    const SearchPattern compiled(pattern, mask);
+    const SearchPattern compiled(pattern, mask | EncodingFindFlag(doc.Encoding()));
     if (!compiled.IsUsable() || buffer.LineCount() == 0) {
         settings.replaceCount = 0;
         return result;

@@ -1,6 +1,9 @@
 #include "search/SearchPattern.h"
 
+#include "platform/Utf8.h"
 #include "search/FindOptions.h"
+
+#include <cctype>
 
 namespace korv {
 
@@ -18,11 +21,52 @@ bool MentionsMatchStart(std::string_view text) {
     return false;
 }
 
+// Any byte beyond ASCII.
+bool HasNonAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+// A plain text as a pattern that matches exactly it; as a whole word, only where the plain
+// search's word breaks (blanks, line ends, punctuation but "_", the edges) surround it.
+std::string EscapedPlainText(std::string_view text, bool wholeWord) {
+    constexpr std::string_view kNotBreak = "[^\\n \\t!-/:-@\\[-^`{-~]";
+    std::string out;
+    if (wholeWord)
+        out.append("(?<!").append(kNotBreak).append(")");
+    out += "(?:";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = byte >= 0x80 || std::isalnum(byte) || c == '\n' || c == '_' || c == ' ';
+        if (!plain)
+            out += '\\';
+        out += c;
+    }
+    out += ")";
+    if (wholeWord)
+        out.append("(?!").append(kNotBreak).append(")");
+    return out;
+}
+
 } // namespace
 
 SearchPattern::SearchPattern(std::string_view text, int mask)
     : m_text(text), m_regex(mask & kFindRegex), m_ignoreCase(mask & kFindIgnoreCase),
       m_wholeWord(mask & kFindWholeWord) {
+    const bool utf8 = mask & kFindUtf8Text;
+    if (!m_regex && utf8 && m_ignoreCase && HasNonAscii(m_text) && IsValidUtf8(m_text)) {
+        // Only the pattern engine folds the case of letters beyond ASCII.
+        m_scanRegex = true;
+        m_compiled = Regex(EscapedPlainText(m_text, m_wholeWord),
+                           RegexMultiLine | RegexCaseless | RegexWatchClock | RegexForPartial | RegexUtf);
+        if (m_compiled.IsCompiled()) {
+            m_lookbehind = m_compiled.MaxLookbehind();
+            return;
+        }
+        m_scanRegex = false;
+    }
     if (!m_regex) {
         m_needle = m_text;
         if (m_ignoreCase)
@@ -33,8 +77,9 @@ SearchPattern::SearchPattern(std::string_view text, int mask)
     }
     if (m_text.empty())
         return;
+    m_scanRegex = true;
     m_compiled = Regex(m_text, RegexMultiLine | (m_ignoreCase ? RegexCaseless : 0u) | RegexWatchClock |
-                                   RegexForPartial);
+                                   RegexForPartial | (utf8 ? RegexUtf : 0u));
     if (!m_compiled.IsCompiled())
         return;
     m_lookbehind = m_compiled.MaxLookbehind();

@@ -1,6 +1,8 @@
 // A find text prepared for searching with its options: the bytes a plain search compares (folded
 // when case is ignored), or the compiled regular expression with what the windowed search needs
-// to know about it. Compiled once per search; a pattern that does not compile finds nothing.
+// to know about it. Compiled once per search; a pattern that does not compile finds nothing. In
+// UTF-8 text a regular expression matches characters (case folded in every script), and a
+// plain text that ignores the case of letters beyond ASCII is searched as an escaped pattern.
 #pragma once
 
 #include "platform/Regex.h"
@@ -21,7 +23,11 @@ public:
 
     // Non-empty and, for a regular expression, compiled.
     bool IsUsable() const;
+    // The user asked for a regular expression (the replacement is then a template).
     bool IsRegex() const { return m_regex; }
+    // The search runs the compiled pattern (a regular expression, or a plain text that only a
+    // pattern can fold), not the byte comparison.
+    bool ScansWithRegex() const { return m_scanRegex; }
     bool IgnoreCase() const { return m_ignoreCase; }
     bool WholeWord() const { return m_wholeWord; }
     const std::string& Text() const { return m_text; }
@@ -47,6 +53,7 @@ private:
     std::string m_text;
     std::string m_needle;
     bool m_regex = false;
+    bool m_scanRegex = false;
     bool m_ignoreCase = false;
     bool m_wholeWord = false;
     Regex m_compiled;

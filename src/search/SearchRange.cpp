@@ -34,7 +34,7 @@ SearchOutcome SearchRange(const LineBuffer& buffer, std::string_view pattern, TE
 
 SearchOutcome SearchRange(const CTextDoc& doc, std::string_view pattern, TEXTPOS start, TEXTPOS end, int mask,
                           SearchHit* hit) {
-    return SearchRange(doc.Buffer(), pattern, start, end, mask, hit);
+    return SearchRange(doc.Buffer(), pattern, start, end, mask | EncodingFindFlag(doc.Encoding()), hit);
 }
 
 } // namespace korv

@@ -113,7 +113,7 @@ bool SearchScanner::FindForward(const SearchStart& start, SearchHit* hit) {
     m_stopped = false;
     if (!m_pattern.IsUsable())
         return false;
-    return m_pattern.IsRegex() ? RegexForward(start, hit) : PlainForward(start, hit);
+    return m_pattern.ScansWithRegex() ? RegexForward(start, hit) : PlainForward(start, hit);
 }
 
 bool SearchScanner::FindFirst(SearchHit* hit) {
@@ -128,7 +128,7 @@ bool SearchScanner::FindLast(SearchHit* hit) {
     m_stopped = false;
     if (!m_pattern.IsUsable())
         return false;
-    return m_pattern.IsRegex() ? RegexBackward(hit) : PlainBackward(hit);
+    return m_pattern.ScansWithRegex() ? RegexBackward(hit) : PlainBackward(hit);
 }
 
 // ---- Plain text ---------------------------------------------------------------------------------

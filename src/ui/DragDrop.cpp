@@ -3,6 +3,7 @@
 #include "document/CTextDoc.h"
 #include "document/LineBuffer.h"
 #include "document/LineEnd.h"
+#include "edit/DocumentText.h"
 #include "edit/PositionActions.h"
 #include "settings/Preferences.h"
 #include "ui/Cp1252.h"
@@ -88,7 +89,8 @@ void SelectionDragDrop::StartDrag() {
     CTextDoc& doc = view->Document();
     const std::string text = doc.Buffer().CopyRange(selection.start, selection.end, kLineEndNone);
     auto* mime = new QMimeData;
-    mime->setText(FromCp1252(doc.Buffer().CopyRange(selection.start, selection.end, kLineEndUnix)));
+    mime->setText(QString::fromStdString(
+        TextForOthers(doc, doc.Buffer().CopyRange(selection.start, selection.end, kLineEndUnix))));
     mime->setData(kSelectionMime, Describe(doc, selection, text));
     auto* drag = new QDrag(m_widget);
     drag->setMimeData(mime);
@@ -180,7 +182,11 @@ bool SelectionDragDrop::eventFilter(QObject* watched, QEvent* event) {
             DropText(*view, dest, text, &source, copy);
             g_movedInDocument = !copy;
         } else {
-            DropText(*view, dest, ToCp1252(mime->text()), nullptr, true);
+            // Text from elsewhere, in this document's encoding (or refused with a message).
+            std::string bytes;
+            if (!TextForDocument(view->Document(), mime->text().toStdString(), bytes))
+                return true;
+            DropText(*view, dest, bytes, nullptr, true);
         }
         drop->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
         drop->accept();

@@ -30,12 +30,12 @@ FindToolbarBox::FindToolbarBox(std::function<CTextView*()> activeView, QWidget* 
 }
 
 void FindToolbarBox::RefreshHistory() {
-    FillHistoryBox(this, m_settings.findTexts);
+    FillHistoryBox(this, m_settings.findTexts, EncodingOf(m_activeView ? m_activeView() : nullptr));
 }
 
 int FindToolbarBox::Search(bool down) {
     CTextView* view = m_activeView ? m_activeView() : nullptr;
-    const std::string text = FindTextBytes(currentText());
+    const std::string text = FindTextBytes(currentText(), EncodingOf(view));
     if (!view || text.empty())
         return kNotFound;
     FindSettings::AddToHistory(m_settings.findTexts, text);

@@ -1,8 +1,11 @@
 #include "ui/KeyMap.h"
 
+#include "document/CTextDoc.h"
 #include "edit/CommandFactory.h"
 #include "edit/CommandIds.h"
+#include "edit/DocumentText.h"
 #include "edit/KeyBindings.h"
+#include "platform/Utf8.h"
 #include "ui/QtClipboard.h"
 #include "ui/TextViewWidget.h"
 #include "view/CTextView.h"
@@ -134,6 +137,17 @@ bool EditorKeyFilter::HandleKey(QKeyEvent& event) {
         if (byte < 0)
             return false;
         state.quoteNextKey = false;
+        const std::string typed = event.text().toStdString();
+        if (!typed.empty() && static_cast<unsigned char>(typed[0]) >= 0x80 &&
+            !(event.modifiers() & Qt::ControlModifier)) {
+            // A character beyond ASCII types itself in the document's encoding.
+            std::string bytes;
+            if (TextForDocument(view->Document(), typed, bytes))
+                RunCommand(*view, bytes.size() == 1 ? kCmdTypeChar : kCmdTypeText,
+                           {bytes.size() == 1 ? CommandArg::Number(static_cast<unsigned char>(bytes[0]))
+                                              : CommandArg::Text(bytes)});
+            return true;
+        }
         RunCommand(*view, kCmdTypeChar, {CommandArg::Number(byte)});
         return true;
     }
@@ -151,16 +165,27 @@ bool EditorKeyFilter::HandleKey(QKeyEvent& event) {
     const bool alt = mods & Qt::AltModifier;
     if (ctrl != alt)
         return false;
-    const std::string bytes = ToCp1252(event.text());
-    bool typed = false;
-    for (const char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b < 32 || b == 127)
-            continue;
-        RunCommand(*view, kCmdTypeChar, {CommandArg::Number(b)});
-        typed = true;
+    std::string utf8 = event.text().toStdString();
+    std::erase_if(utf8, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+    if (utf8.empty())
+        return false;
+    // In the document's encoding; a character it cannot hold is refused whole, with a message.
+    std::string bytes;
+    if (!TextForDocument(view->Document(), utf8, bytes))
+        return true;
+    // A byte at a time as TypeChar (as macros record it); a UTF-8 character of several bytes
+    // as one TypeText.
+    const bool utf8Document = view->Document().Encoding() == TextEncoding::Utf8;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length =
+            utf8Document ? static_cast<size_t>(DecodeUtf8(bytes.data() + at, bytes.size() - at).length) : 1;
+        if (length == 1)
+            RunCommand(*view, kCmdTypeChar, {CommandArg::Number(static_cast<unsigned char>(bytes[at]))});
+        else
+            RunCommand(*view, kCmdTypeText, {CommandArg::Text(bytes.substr(at, length))});
+        at += length;
     }
-    return typed;
+    return true;
 }
 
 bool EditorKeyFilter::eventFilter(QObject* watched, QEvent* event) {

@@ -1,12 +1,21 @@
 #include "ui/QtClipboard.h"
 
+#include "platform/Utf8.h"
 #include "ui/Cp1252.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMimeData>
 
 namespace korv {
+
+namespace {
+
+// The exact bytes of a copy whose text is not valid UTF-8 (a file's stray bytes).
+const char kBytesFormat[] = "application/x-korvanel-bytes";
+
+} // namespace
 
 std::string ToCp1252(const QString& text) {
     static const QHash<char16_t, char> bytes = [] {
@@ -26,13 +35,17 @@ ClipboardError QtClipboard::SetText(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return ClipboardError::CannotOpen;
-    QString converted;
+    auto* data = new QMimeData;
     try {
-        converted = FromCp1252(text);
+        const QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        data->setText(converted);
+        if (!IsValidUtf8(text))
+            data->setData(kBytesFormat, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     } catch (const std::bad_alloc&) {
+        delete data;
         return ClipboardError::NoMemory;
     }
-    clipboard->setText(converted);
+    clipboard->setMimeData(data);
     return ClipboardError::None;
 }
 
@@ -40,10 +53,20 @@ bool QtClipboard::GetText(std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
-    const QString value = clipboard->text();
-    if (value.isNull())
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || !data->hasText())
         return false;
-    text = ToCp1252(value);
+    const QString value = data->text();
+    if (data->hasFormat(kBytesFormat)) {
+        // Our own copy, still the clipboard's text: its exact bytes.
+        const QByteArray bytes = data->data(kBytesFormat);
+        if (QString::fromUtf8(bytes) == value) {
+            text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return true;
+        }
+    }
+    const QByteArray utf8 = value.toUtf8();
+    text.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
     return true;
 }
 

@@ -1,6 +1,6 @@
-// The system clipboard through Qt. Text goes out as the characters the view shows (the bytes
-// read as Windows-1252) and comes back the same way; characters outside that code page paste
-// as "?".
+// The system clipboard through Qt: UTF-8 text out and in (the editing commands convert from and
+// to the document's encoding). Bytes that are not valid UTF-8 travel beside the text in a
+// format of our own, so that a copy and paste inside the editor keeps every byte.
 #pragma once
 
 #include "edit/Clipboard.h"
@@ -18,7 +18,8 @@ public:
     bool GetText(std::string& text) override;
 };
 
-// Windows-1252 bytes for the characters of a Qt text; "?" for a character without one.
+// Windows-1252 bytes for the characters of a Qt text; "?" for a character without one (the
+// dialogs' history fields, which are kept as bytes).
 std::string ToCp1252(const QString& text);
 
 } // namespace korv

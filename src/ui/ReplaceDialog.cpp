@@ -68,9 +68,9 @@ void ReplaceDialog::Prepare(const std::string& text) {
 void ReplaceDialog::LoadChoices() {
     SearchDialogBase::LoadChoices();
     FindSettings& settings = Settings();
-    FillHistoryBox(m_replace, settings.replaceTexts);
+    FillHistoryBox(m_replace, settings.replaceTexts, EncodingOf(View()));
     if (m_replace->currentText().isEmpty() && !settings.replaceTexts.empty())
-        m_replace->setEditText(FromCp1252(settings.replaceTexts.front()));
+        m_replace->setEditText(FromDocumentBytes(settings.replaceTexts.front(), EncodingOf(View())));
     m_keepCase->setChecked(settings.keepCase);
     m_keepCase->setEnabled(!settings.regex);
     m_selection->setChecked(settings.inSelection);
@@ -89,12 +89,12 @@ int ReplaceDialog::TakeChoices() {
     settings.keepCase = m_keepCase->isChecked();
     settings.inSelection = m_selection->isChecked();
     FindSettings::AddToHistory(settings.replaceTexts, ReplaceBytes());
-    FillHistoryBox(m_replace, settings.replaceTexts);
+    FillHistoryBox(m_replace, settings.replaceTexts, EncodingOf(View()));
     return settings.Mask();
 }
 
 std::string ReplaceDialog::ReplaceBytes() const {
-    return FindTextBytes(m_replace->currentText());
+    return FindTextBytes(m_replace->currentText(), EncodingOf(View()));
 }
 
 void ReplaceDialog::OnReplace() {

@@ -24,7 +24,13 @@
 
 namespace korv {
 
-std::string FindTextBytes(const QString& text) {
+TextEncoding EncodingOf(const CTextView* view) {
+    return view ? view->Document().Encoding() : TextEncoding::Utf8;
+}
+
+std::string FindTextBytes(const QString& text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8)
+        return text.toStdString();
     std::string bytes;
     bytes.reserve(static_cast<size_t>(text.size()));
     for (const QChar c : text) {
@@ -44,12 +50,12 @@ std::string FindTextBytes(const QString& text) {
     return bytes;
 }
 
-void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history) {
+void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history, TextEncoding encoding) {
     const QString current = box->currentText();
     box->blockSignals(true);
     box->clear();
     for (const std::string& entry : history)
-        box->addItem(FromCp1252(entry));
+        box->addItem(FromDocumentBytes(entry, encoding));
     box->setEditText(current);
     box->blockSignals(false);
 }
@@ -136,16 +142,16 @@ void SearchDialogBase::SetView(CTextView* view) {
 void SearchDialogBase::Prepare(const std::string& text) {
     LoadChoices();
     if (!text.empty())
-        m_find->setEditText(FromCp1252(text));
+        m_find->setEditText(FromDocumentBytes(text, EncodingOf(m_view)));
     m_find->lineEdit()->selectAll();
     m_find->setFocus();
     m_status->clear();
 }
 
 void SearchDialogBase::LoadChoices() {
-    FillHistoryBox(m_find, m_settings.findTexts);
+    FillHistoryBox(m_find, m_settings.findTexts, EncodingOf(m_view));
     if (m_find->currentText().isEmpty() && !m_settings.findTexts.empty())
-        m_find->setEditText(FromCp1252(m_settings.findTexts.front()));
+        m_find->setEditText(FromDocumentBytes(m_settings.findTexts.front(), EncodingOf(m_view)));
     m_matchCase->setChecked(!m_settings.ignoreCase);
     m_wholeWords->setChecked(m_settings.wholeWord);
     m_regex->setChecked(m_settings.regex);
@@ -167,7 +173,7 @@ int SearchDialogBase::TakeChoices() {
     m_settings.regex = m_regex->isChecked();
     m_settings.down = m_down->isChecked();
     FindSettings::AddToHistory(m_settings.findTexts, FindBytes());
-    FillHistoryBox(m_find, m_settings.findTexts);
+    FillHistoryBox(m_find, m_settings.findTexts, EncodingOf(m_view));
     return m_settings.Mask();
 }
 
@@ -176,11 +182,11 @@ int SearchDialogBase::SearchMask() {
 }
 
 std::string SearchDialogBase::FindBytes() const {
-    return FindTextBytes(m_find->currentText());
+    return FindTextBytes(m_find->currentText(), EncodingOf(m_view));
 }
 
 void SearchDialogBase::SetStatus(const std::string& bytes) {
-    m_status->setText(FromCp1252(bytes));
+    m_status->setText(FromDocumentBytes(bytes, EncodingOf(m_view)));
 }
 
 void SearchDialogBase::ClearStatus() {

@@ -3,6 +3,8 @@
 // dialog, the view searched, and the choices read from and written to the find settings.
 #pragma once
 
+#include "platform/TextEncoding.h"
+
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -99,11 +101,13 @@ private:
     QLabel* m_status;
 };
 
-// The text the user typed as the document's bytes: the view shows bytes through Windows-1252,
-// so a character is searched for as the byte that shows it ("?" for one that none shows).
-std::string FindTextBytes(const QString& text);
+// The text the user typed as the document's bytes: UTF-8 in a UTF-8 document; in a Windows-1252
+// one a character is searched for as the byte that shows it ("?" for one that none shows).
+std::string FindTextBytes(const QString& text, TextEncoding encoding);
 
 // Fills an editable combo box with a history, most recent first, keeping the text being edited.
-void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history);
+void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history, TextEncoding encoding);
+// The encoding of the view's document (UTF-8 without a view): find texts are its bytes.
+TextEncoding EncodingOf(const CTextView* view);
 
 } // namespace korv

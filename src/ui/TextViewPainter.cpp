@@ -1,11 +1,12 @@
 #include "ui/TextViewPainter.h"
 
-#include "ui/Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 #include <vector>
@@ -16,6 +17,10 @@ namespace {
 
 QColor ToQColor(uint32_t value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QString CharText(char32_t ch) {
+    return QString::fromUcs4(&ch, 1);
 }
 
 } // namespace
@@ -31,11 +36,14 @@ void TextViewPainter::SetFont(const QFont& font) {
         Face& f = m_faces[face];
         f.raw = QRawFont::fromFont(styled);
         f.drawn.reset();
+        f.others.clear();
+        f.fonts.assign(1, f.raw);
         for (int byte = 0; byte < 256; ++byte) {
             f.glyph[byte] = 0;
             if (!f.raw.isValid())
                 continue;
-            const QVector<quint32> indexes = f.raw.glyphIndexesForString(QString(Cp1252Char(byte)));
+            const QVector<quint32> indexes =
+                f.raw.glyphIndexesForString(CharText(static_cast<char32_t>(byte)));
             if (indexes.size() == 1 && indexes[0] != 0) {
                 f.glyph[byte] = indexes[0];
                 f.drawn.set(byte);
@@ -63,45 +71,129 @@ void TextViewPainter::SetColours(const ColourTable& items) {
     }
 }
 
-void TextViewPainter::PaintCells(QPainter& painter, int x, int y, const DisplayCell* cells, int count) {
+TextViewPainter::Glyph TextViewPainter::LookUp(Face& face, int faceIndex, char32_t ch) {
+    const auto known = face.others.constFind(ch);
+    if (known != face.others.constEnd())
+        return *known;
+    Glyph glyph;
+    const QString text = CharText(ch);
+    if (face.raw.isValid() && face.raw.supportsCharacter(ch)) {
+        const QVector<quint32> indexes = face.raw.glyphIndexesForString(text);
+        if (indexes.size() == 1 && indexes[0] != 0)
+            glyph = {0, indexes[0]};
+    }
+    if (glyph.font < 0) {
+        // The font the system falls back on for it, as a text layout finds it.
+        QTextLayout layout(text, m_fonts[faceIndex]);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && runs[0].glyphIndexes()[0] != 0) {
+            const QRawFont raw = runs[0].rawFont();
+            int font = -1;
+            for (size_t i = 0; i < face.fonts.size(); ++i)
+                if (face.fonts[i] == raw)
+                    font = static_cast<int>(i);
+            if (font < 0) {
+                font = static_cast<int>(face.fonts.size());
+                face.fonts.push_back(raw);
+            }
+            glyph = {font, runs[0].glyphIndexes()[0]};
+        }
+    }
+    face.others.insert(ch, glyph);
+    return glyph;
+}
+
+TextViewPainter::GlyphRun& TextViewPainter::RunFor(std::vector<GlyphRun>& runs, int font) {
+    for (GlyphRun& run : runs)
+        if (run.font == font)
+            return run;
+    runs.push_back({font, {}, {}});
+    return runs.back();
+}
+
+void TextViewPainter::PaintCells(QPainter& painter, int x, int y, const DisplayCell* cells, int count,
+                                 const std::u32string* clusters) {
     int start = 0;
     while (start < count) {
         int end = start + 1;
         while (end < count && cells[end].item == cells[start].item)
             ++end;
-        PaintRun(painter, x + start * m_cellWidth, y, cells + start, end - start, cells[start].item);
+        PaintRun(painter, x + start * m_cellWidth, y, cells + start, end - start, cells[start].item,
+                 clusters);
         start = end;
     }
 }
 
-void TextViewPainter::PaintRun(QPainter& painter, int x, int y, const DisplayCell* cells, int count,
-                               int item) {
+void TextViewPainter::PaintHexByte(QPainter& painter, qreal left, int y, unsigned byte, int item) {
+    const ItemStyle& style = m_items[Index(item)];
+    const QRectF box(left + 1, y + 1, 2 * m_cellWidth - 2, m_rowHeight - 2);
+    QColor frame = style.foreground;
+    frame.setAlpha(160);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    QFont small = m_fonts[0];
+    small.setPointSizeF(std::max(4.0, small.pointSizeF() * 0.7));
+    painter.setFont(small);
+    painter.setPen(style.foreground);
+    painter.drawText(box, Qt::AlignCenter, QString::asprintf("%02X", byte & 0xFF));
+}
+
+void TextViewPainter::PaintRun(QPainter& painter, int x, int y, const DisplayCell* cells, int count, int item,
+                               const std::u32string* clusters) {
     item = Index(item);
     const ItemStyle& style = m_items[item];
     painter.fillRect(x, y, count * m_cellWidth, m_rowHeight, style.background);
     Face& face = m_faces[style.face];
     const qreal baseline = y + m_ascent;
     Batch* batch = m_batching ? &m_batch[item] : nullptr;
-    QVector<quint32>& glyphs = batch ? batch->glyphs : m_glyphs;
-    QVector<QPointF>& positions = batch ? batch->positions : m_positions;
-    if (!batch) {
-        glyphs.clear();
-        positions.clear();
-    }
+    std::vector<GlyphRun>& runs = batch ? batch->runs : m_runs;
+    if (!batch)
+        for (GlyphRun& run : runs) {
+            run.glyphs.clear();
+            run.positions.clear();
+        }
+    GlyphRun* own = &RunFor(runs, 0);
     for (int i = 0; i < count; ++i) {
-        const uint8_t byte = cells[i].ch;
-        if (byte == ' ')
-            continue;
+        const DisplayCell& cell = cells[i];
+        const char32_t ch = cell.ch;
         const qreal left = x + i * m_cellWidth;
-        if (face.drawn.test(byte)) {
-            glyphs.append(face.glyph[byte]);
-            positions.append(QPointF(left, baseline));
-        } else {
-            // A byte the face has no glyph for: let the font machinery find one elsewhere.
+        if (cell.kind == kCellChar) {
+            if (ch == U' ')
+                continue;
+            if (ch < 256 && face.drawn.test(ch)) {
+                own->glyphs.append(face.glyph[ch]);
+                own->positions.append(QPointF(left, baseline));
+                continue;
+            }
+            const Glyph glyph = LookUp(face, style.face, ch);
+            if (glyph.font >= 0) {
+                GlyphRun& run = RunFor(runs, glyph.font);
+                own = &RunFor(runs, 0);
+                run.glyphs.append(glyph.index);
+                run.positions.append(QPointF(left, baseline));
+                continue;
+            }
+            // No font has it: let the font machinery draw what it can (a box).
             painter.setPen(style.foreground);
             painter.setFont(m_fonts[style.face]);
-            painter.drawText(QPointF(left, baseline), QString(Cp1252Char(byte)));
+            painter.drawText(QPointF(left, baseline), CharText(ch));
+        } else if (cell.kind == kCellHexByte) {
+            PaintHexByte(painter, left, y, ch, item);
+        } else if (cell.kind == kCellCluster && clusters && ch < clusters->size()) {
+            // A character with combining marks: shaped together by the font machinery.
+            const size_t end = clusters->find(U'\0', ch);
+            const std::u32string_view chars = std::u32string_view(*clusters).substr(
+                ch, end == std::u32string::npos ? std::u32string::npos : end - ch);
+            painter.setPen(style.foreground);
+            painter.setFont(m_fonts[style.face]);
+            painter.drawText(QPointF(left, baseline),
+                             QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size())));
         }
+        // A wide character's tail: drawn with its head.
     }
     const QRect underline(x, y + m_underline, count * m_cellWidth, 1);
     if (batch) {
@@ -109,29 +201,33 @@ void TextViewPainter::PaintRun(QPainter& painter, int x, int y, const DisplayCel
             batch->underlines.push_back(underline);
         return;
     }
-    DrawGlyphs(painter, item, glyphs, positions);
+    DrawRuns(painter, item, runs);
     if (style.underline)
         painter.fillRect(underline, style.foreground);
 }
 
-void TextViewPainter::DrawGlyphs(QPainter& painter, int item, const QVector<quint32>& glyphs,
-                                 const QVector<QPointF>& positions) {
-    if (glyphs.isEmpty())
-        return;
+void TextViewPainter::DrawRuns(QPainter& painter, int item, std::vector<GlyphRun>& runs) {
     const ItemStyle& style = m_items[Index(item)];
-    QGlyphRun run;
-    run.setRawFont(m_faces[style.face].raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    painter.setPen(style.foreground);
-    painter.drawGlyphRun(QPointF(0, 0), run);
+    const std::vector<QRawFont>& fonts = m_faces[style.face].fonts;
+    for (GlyphRun& run : runs) {
+        if (run.glyphs.isEmpty() || run.font < 0 || static_cast<size_t>(run.font) >= fonts.size())
+            continue;
+        QGlyphRun glyphs;
+        glyphs.setRawFont(fonts[static_cast<size_t>(run.font)]);
+        glyphs.setGlyphIndexes(run.glyphs);
+        glyphs.setPositions(run.positions);
+        painter.setPen(style.foreground);
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
+    }
 }
 
 void TextViewPainter::BeginBatch() {
     m_batching = true;
     for (Batch& batch : m_batch) {
-        batch.glyphs.clear();
-        batch.positions.clear();
+        for (GlyphRun& run : batch.runs) {
+            run.glyphs.clear();
+            run.positions.clear();
+        }
         batch.underlines.clear();
     }
 }
@@ -140,7 +236,7 @@ void TextViewPainter::EndBatch(QPainter& painter) {
     m_batching = false;
     for (int item = 0; item < kColourItemCount; ++item) {
         Batch& batch = m_batch[item];
-        DrawGlyphs(painter, item, batch.glyphs, batch.positions);
+        DrawRuns(painter, item, batch.runs);
         for (const QRect& line : batch.underlines)
             painter.fillRect(line, m_items[item].foreground);
     }
@@ -150,7 +246,8 @@ void TextViewPainter::PaintText(QPainter& painter, int x, int y, std::string_vie
     thread_local std::vector<DisplayCell> cells;
     cells.clear();
     for (char c : bytes)
-        cells.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(Index(item))});
+        cells.push_back(
+            {Cp1252ToUnicode(static_cast<uint8_t>(c)), static_cast<uint8_t>(Index(item)), kCellChar});
     PaintCells(painter, x, y, cells.data(), static_cast<int>(cells.size()));
 }
 

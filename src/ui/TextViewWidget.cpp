@@ -354,7 +354,7 @@ void CTextViewWidget::PaintRow(QPainter& painter, int screenRow) {
         x = margin + (m_row.cells.firstColumn - m_row.originColumn) * cellWidth;
         const int fit = std::max(0, (width - x + cellWidth - 1) / cellWidth);
         const int count = std::min(static_cast<int>(cells.size()), fit);
-        m_painter.PaintCells(painter, x, y, cells.data(), count);
+        m_painter.PaintCells(painter, x, y, cells.data(), count, &m_row.cells.clusters);
         x += count * cellWidth;
     }
     if (x < width)

@@ -4,6 +4,7 @@
 #include "document/ColouringEngine.h"
 #include "document/LineBuffer.h"
 #include "platform/Format.h"
+#include "platform/Utf8.h"
 #include "settings/Preferences.h"
 #include "view/TabLayout.h"
 
@@ -90,7 +91,16 @@ TEXTRANGE CTextView::Selection() const {
 }
 
 TEXTPOS CTextView::ClampedPosition(TEXTPOS pos) const {
-    Buffer().ClampPosition(pos);
+    const LineBuffer& buffer = Buffer();
+    buffer.ClampPosition(pos);
+    // A column inside a UTF-8 sequence (from a macro, or a switch of encoding) goes to the
+    // character's start: the caret never splits a character.
+    if (m_doc.Encoding() == TextEncoding::Utf8 && pos.line < buffer.LineCount()) {
+        const std::string_view text = buffer.LineText(pos.line);
+        if (pos.col > 0 && pos.col < static_cast<int>(text.size()) &&
+            (static_cast<unsigned char>(text[static_cast<size_t>(pos.col)]) & 0xC0) == 0x80)
+            pos.col = static_cast<int>(Utf8CharStart(text, static_cast<size_t>(pos.col)));
+    }
     return pos;
 }
 
@@ -385,7 +395,7 @@ const LineColumns* CTextView::ColumnsOf(int line) const {
     auto it = std::find_if(m_longLines.begin(), m_longLines.end(),
                            [line](const LongLineColumns& entry) { return entry.line == line; });
     if (it != m_longLines.end() && it->columns.Length() == static_cast<int>(text.size()) &&
-        it->columns.TabSize() == tabSize) {
+        it->columns.TabSize() == tabSize && it->columns.Encoding() == m_doc.Encoding()) {
         std::rotate(m_longLines.begin(), it, it + 1);
         return &m_longLines.front().columns;
     }
@@ -394,20 +404,20 @@ const LineColumns* CTextView::ColumnsOf(int line) const {
     if (m_longLines.size() >= kLongLinesKept)
         m_longLines.pop_back();
     m_longLines.insert(m_longLines.begin(), LongLineColumns{line, {}});
-    m_longLines.front().columns.Build(text, tabSize);
+    m_longLines.front().columns.Build(text, tabSize, m_doc.Encoding());
     return &m_longLines.front().columns;
 }
 
 int CTextView::DisplayColumnOf(int line, int col) const {
     if (const LineColumns* columns = ColumnsOf(line))
-        return columns->DisplayColumn(col);
-    return DisplayColumn(Buffer().LineText(line), col, TabSize());
+        return columns->DisplayColumn(Buffer().LineText(line), col);
+    return DisplayColumn(Buffer().LineText(line), col, TabSize(), m_doc.Encoding());
 }
 
 int CTextView::CharColumnOf(int line, int display) const {
     if (const LineColumns* columns = ColumnsOf(line))
-        return columns->CharColumn(display);
-    return CharColumn(Buffer().LineText(line), display, TabSize());
+        return columns->CharColumn(Buffer().LineText(line), display);
+    return CharColumn(Buffer().LineText(line), display, TabSize(), m_doc.Encoding());
 }
 
 CTextView::RowColumn CTextView::PositionToRowColumn(TEXTPOS pos) const {
@@ -539,6 +549,7 @@ void CTextView::PrepareLine(int line, bool printing, DisplayLineInput& input, Co
     input.lineEndKind = buffer.LineEndKind(line);
     input.lastLine = line >= buffer.LineCount() - 1;
     input.tabSize = TabSize();
+    input.encoding = m_doc.Encoding();
     const int length = static_cast<int>(input.text.size());
     chars.start = std::clamp(chars.start, 0, length);
     chars.end = std::clamp(chars.end, chars.start, length);
@@ -637,8 +648,14 @@ void CTextView::BuildDisplayRow(int row, DisplayRow& out) {
     ColumnSpan chars{0, INT_MAX};
     if (Buffer().LineLength(out.line) >= g_longLineLength) {
         chars.start = CharColumnOf(out.line, fromColumn);
-        if (toColumn != INT_MAX)
-            chars.end = CharColumnOf(out.line, toColumn) + 1;
+        if (toColumn != INT_MAX) {
+            // Through the whole character under the last column.
+            chars.end = CharColumnOf(out.line, toColumn);
+            const std::string_view text = Buffer().LineText(out.line);
+            chars.end += chars.end < static_cast<int>(text.size()) && m_doc.Encoding() == TextEncoding::Utf8
+                             ? DecodeUtf8At(text, static_cast<size_t>(chars.end)).length
+                             : 1;
+        }
     }
     DisplayLineInput input;
     PrepareLine(out.line, false, input, chars);
@@ -873,10 +890,13 @@ void CTextView::OnUpdate(CTextDoc& doc, const ViewUpdate& update) {
             return;
         }
         break;
+    case kHintEncoding:
     case kHintReloaded:
         m_longLines.clear();
-        m_found.clear();
-        NoteFoundRanges();
+        if (update.hint == kHintReloaded) {
+            m_found.clear();
+            NoteFoundRanges();
+        }
         m_lineCount = Buffer().LineCount();
         ClampPositions();
         UpdateLineNumberCells();
@@ -884,6 +904,8 @@ void CTextView::OnUpdate(CTextDoc& doc, const ViewUpdate& update) {
         m_firstRow = std::clamp(m_firstRow, 0, MaxFirstRow());
         NotifyScroll();
         NotifyCaret();
+        if (update.hint == kHintEncoding && m_host)
+            m_host->DocStateChanged();
         break;
     case kHintPreferences:
         ReadPreferences(false);

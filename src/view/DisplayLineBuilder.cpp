@@ -1,6 +1,8 @@
 #include "view/DisplayLineBuilder.h"
 
 #include "document/LineEnd.h"
+#include "platform/Cp1252.h"
+#include "platform/Utf8.h"
 #include "settings/ColourItem.h"
 #include "view/TabLayout.h"
 
@@ -26,6 +28,29 @@ private:
     size_t m_next = 0;
 };
 
+// Puts a combining mark on the last cell laid out (a wide character's head, not its tail); a
+// mark with no cell before it in this stretch is not shown.
+void JoinMark(DisplayLine& out, char32_t mark) {
+    if (out.cells.empty())
+        return;
+    size_t at = out.cells.size() - 1;
+    if (out.cells[at].kind == kCellWideTail && at > 0)
+        --at;
+    DisplayCell& cell = out.cells[at];
+    if (cell.kind == kCellChar) {
+        const char32_t base = cell.ch;
+        cell.ch = static_cast<char32_t>(out.clusters.size());
+        cell.kind = kCellCluster;
+        out.clusters += base;
+        out.clusters += mark;
+        out.clusters += U'\0';
+    } else if (cell.kind == kCellCluster && !out.clusters.empty()) {
+        // The last cluster made is this cell's: the mark goes before its end.
+        out.clusters.back() = mark;
+        out.clusters += U'\0';
+    }
+}
+
 } // namespace
 
 void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& options, DisplayLine& out) {
@@ -34,6 +59,7 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
     const int to = input.toColumn;
     out.firstColumn = from;
     out.cells.clear();
+    out.clusters.clear();
 
     const std::string_view text = input.text;
     const int length = static_cast<int>(text.size());
@@ -41,51 +67,88 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
     SpanCursor highlights(input.highlights);
     const bool anyFound = !input.found.empty();
     const bool anyHighlight = !input.highlights.empty();
+    const bool utf8 = input.encoding == TextEncoding::Utf8;
 
     const bool showTabs = input.showInvisibles || options.alwaysDisplayTab;
     const bool showSpaces = input.showInvisibles || options.alwaysDisplaySpace;
+    const char32_t tabMark = showTabs ? Cp1252ToUnicode(options.tabChar) : U' ';
+    const char32_t spaceMark = showSpaces ? Cp1252ToUnicode(options.spaceChar) : U' ';
+    const char32_t unprintableMark = Cp1252ToUnicode(options.unprintableChar);
     const ColourRunList* runs = input.runs;
     size_t runIndex = 0;
     int32_t runLeft = runs && !runs->empty() ? (*runs)[0].length : 0;
+    // The item of the run that covers the next byte, passing over `bytes` bytes.
+    const auto takeRun = [&](int bytes) {
+        uint8_t item = 0;
+        for (int k = 0; k < bytes; ++k) {
+            while (runs && runLeft <= 0 && runIndex + 1 < runs->size())
+                runLeft = (*runs)[++runIndex].length;
+            if (k == 0)
+                item = runs && runLeft > 0 ? static_cast<uint8_t>((*runs)[runIndex].item) : 0;
+            --runLeft;
+        }
+        return item;
+    };
 
     const int offset = input.charOffset;
     int display = std::max(0, input.displayOffset);
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length;) {
         if (display >= to)
             break;
         const int c = i + offset; // the character column in the line
-        // The run that covers this byte.
-        while (runs && runLeft <= 0 && runIndex + 1 < runs->size())
-            runLeft = (*runs)[++runIndex].length;
-        uint8_t item = runs && runLeft > 0 ? static_cast<uint8_t>((*runs)[runIndex].item) : 0;
-        --runLeft;
+        const uint8_t byte = static_cast<uint8_t>(text[i]);
+        // The character: its bytes, its cell width and what it shows as.
+        int bytes = 1;
+        int width = 1;
+        char32_t ch = byte;
+        uint8_t kind = kCellChar;
+        if (byte >= 0x80) {
+            if (utf8) {
+                const Utf8Char decoded = DecodeUtf8(text.data() + i, static_cast<size_t>(length - i));
+                bytes = decoded.length;
+                width = Utf8CellWidth(decoded);
+                ch = decoded.cp;
+                if (!decoded.valid)
+                    kind = kCellHexByte;
+                else if (ch < 0xA0)
+                    ch = unprintableMark;
+            } else {
+                ch = IsUnprintable(byte) ? unprintableMark : Cp1252ToUnicode(byte);
+            }
+        } else if (byte == ' ') {
+            ch = spaceMark;
+        } else if (byte != '\t' && IsUnprintable(byte)) {
+            ch = unprintableMark;
+        }
+        uint8_t item = takeRun(bytes);
         if (input.hasSelection && c >= input.selection.start && c < input.selection.end)
             item = static_cast<uint8_t>(ColourId::SelectedText);
         else if (anyFound && found.Contains(c))
             item = static_cast<uint8_t>(ColourId::FoundText);
         else if (anyHighlight && highlights.Contains(c))
             item = static_cast<uint8_t>(ColourId::Highlight);
+        i += bytes;
 
-        const uint8_t byte = static_cast<uint8_t>(text[i]);
         if (byte == '\t') {
-            const int width = tabSize - display % tabSize;
-            for (int i = 0; i < width; ++i) {
-                const int column = display + i;
+            const int tabWidth = tabSize - display % tabSize;
+            for (int k = 0; k < tabWidth; ++k) {
+                const int column = display + k;
                 if (column >= from && column < to)
-                    out.cells.push_back({i == 0 && showTabs ? options.tabChar : uint8_t(' '), item});
+                    out.cells.push_back({k == 0 ? tabMark : U' ', item, kCellChar});
             }
-            display += width;
+            display += tabWidth;
             continue;
         }
-        if (display >= from) {
-            uint8_t ch = byte;
-            if (byte == ' ')
-                ch = showSpaces ? options.spaceChar : uint8_t(' ');
-            else if (IsUnprintable(byte))
-                ch = options.unprintableChar;
-            out.cells.push_back({ch, item});
+        if (width == 0) {
+            if (display >= from)
+                JoinMark(out, ch);
+            continue;
         }
-        ++display;
+        if (display >= from)
+            out.cells.push_back({ch, item, kind});
+        if (width == 2 && display + 1 >= from && display + 1 < to)
+            out.cells.push_back({0, item, kCellWideTail});
+        display += width;
     }
     if (!input.reachesLineEnd || display < from || display >= to)
         return;
@@ -97,26 +160,26 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
         static_cast<uint8_t>(input.selectionContinues ? ColourId::SelectedText : ColourId::NormalText);
     if (!shown) {
         if (input.selectionContinues)
-            out.cells.push_back({' ', item});
+            out.cells.push_back({U' ', item, kCellChar});
         return;
     }
     if (input.lastLine) {
-        out.cells.push_back({options.eofChar, item});
+        out.cells.push_back({Cp1252ToUnicode(options.eofChar), item, kCellChar});
         return;
     }
     switch (input.lineEndKind) {
     case kLineEndUnix:
-        out.cells.push_back({options.lfChar, item});
+        out.cells.push_back({Cp1252ToUnicode(options.lfChar), item, kCellChar});
         break;
     case kLineEndDos:
-        out.cells.push_back({options.crlfChar, item});
+        out.cells.push_back({Cp1252ToUnicode(options.crlfChar), item, kCellChar});
         break;
     case kLineEndMac:
-        out.cells.push_back({options.returnChar, item});
+        out.cells.push_back({Cp1252ToUnicode(options.returnChar), item, kCellChar});
         break;
     default:
         if (input.selectionContinues)
-            out.cells.push_back({' ', item});
+            out.cells.push_back({U' ', item, kCellChar});
         break;
     }
 }

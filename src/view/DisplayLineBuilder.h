@@ -1,8 +1,10 @@
-// Lays one line out as cells: tabs expanded, invisible marks put in, every character in the
+// Lays one line out as cells: characters read in the document's encoding, tabs expanded,
+// invisible marks put in, every character in the
 // colour item that wins for it (selection, then found text, then highlight, then the colouring
 // engine's run), and the cell that stands for the line end.
 #pragma once
 
+#include "platform/TextEncoding.h"
 #include "syntax/ColourRun.h"
 #include "view/DisplayCell.h"
 #include "view/DisplayOptions.h"
@@ -31,6 +33,7 @@ struct DisplayLineInput {
     int lineEndKind = 0;
     bool lastLine = false;
     int tabSize = 4;
+    TextEncoding encoding = TextEncoding::Cp1252;
     // The colouring engine's runs of `text`; bytes they do not cover are "Normal text".
     const ColourRunList* runs = nullptr;
     // The selected columns of this line (character columns of the whole line), if any, and whether the

@@ -12,7 +12,7 @@ int GoalColumn(const CTextView& view) {
     const TEXTPOS cursor = view.Cursor();
     if (state.goalValid && state.goalCursor == cursor)
         return state.goalColumn;
-    return DisplayColumn(view.Buffer().LineText(cursor.line), cursor.col, view.TabSize());
+    return view.DisplayColumnOf(cursor.line, cursor.col);
 }
 
 void KeepGoalColumn(CTextView& view, int goal) {

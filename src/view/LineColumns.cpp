@@ -1,5 +1,6 @@
 #include "view/LineColumns.h"
 
+#include "platform/Utf8.h"
 #include "view/TabLayout.h"
 
 #include <algorithm>
@@ -7,16 +8,39 @@
 
 namespace korv {
 
+namespace {
+
+bool AllAscii(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        at = SkipPlainAscii(text.data(), at, text.size());
+        if (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
 int LineColumns::After(size_t k) const {
     const int start = k == 0 ? m_tabs[0] : m_after[k - 1] + (m_tabs[k] - m_tabs[k - 1] - 1);
     return start + m_tabSize - start % m_tabSize;
 }
 
-void LineColumns::Build(std::string_view text, int tabSize) {
+void LineColumns::Build(std::string_view text, int tabSize, TextEncoding encoding) {
     m_tabSize = UsableTabSize(tabSize);
+    m_encoding = encoding;
     m_length = static_cast<int>(text.size());
     m_tabs.clear();
     m_after.clear();
+    m_blocks.clear();
+    m_blocksComplete = false;
+    m_blocked = encoding == TextEncoding::Utf8 && !AllAscii(text);
+    if (m_blocked) {
+        m_blocks.push_back({0, 0});
+        return;
+    }
     const char* data = text.data();
     for (size_t pos = 0; pos < text.size();) {
         const void* found = std::memchr(data + pos, '\t', text.size() - pos);
@@ -33,7 +57,22 @@ void LineColumns::Build(std::string_view text, int tabSize) {
 void LineColumns::Update(std::string_view text, int col, int removed, int inserted) {
     if (col < 0 || removed < 0 || inserted < 0 || col + removed > m_length ||
         static_cast<int>(text.size()) != m_length - removed + inserted) {
-        Build(text, m_tabSize);
+        Build(text, m_tabSize, m_encoding);
+        return;
+    }
+    if (m_blocked) {
+        // Blocks that start before the edit keep their columns; the rest are worked out again
+        // when asked for.
+        const auto keep = std::upper_bound(m_blocks.begin(), m_blocks.end(), col,
+                                           [](int c, const Block& b) { return c < b.byte; });
+        m_blocks.erase(std::max(keep, m_blocks.begin() + 1), m_blocks.end());
+        m_blocksComplete = false;
+        m_length = static_cast<int>(text.size());
+        return;
+    }
+    if (m_encoding == TextEncoding::Utf8 &&
+        !AllAscii(text.substr(static_cast<size_t>(col), static_cast<size_t>(inserted)))) {
+        Build(text, m_tabSize, m_encoding);
         return;
     }
     const auto first = std::lower_bound(m_tabs.begin(), m_tabs.end(), col) - m_tabs.begin();
@@ -64,18 +103,56 @@ void LineColumns::Update(std::string_view text, int col, int removed, int insert
     m_length = static_cast<int>(text.size());
 }
 
-int LineColumns::DisplayColumn(int col) const {
+void LineColumns::ExtendBlocks(std::string_view text, int byte, int display) const {
+    while (!m_blocksComplete && m_blocks.back().byte <= byte && m_blocks.back().display < display) {
+        const Block last = m_blocks.back();
+        // The next block starts at the first character start at least kBlockBytes on.
+        int end = std::min(m_length, last.byte + kBlockBytes);
+        end = static_cast<int>(Utf8CharStart(text, static_cast<size_t>(end)));
+        if (end <= last.byte) {
+            m_blocksComplete = true;
+            break;
+        }
+        const int next = WalkUtf8Columns(text, last.byte, end, last.display, m_tabSize);
+        if (end >= m_length) {
+            m_blocksComplete = true;
+            break;
+        }
+        m_blocks.push_back({end, next});
+    }
+}
+
+int LineColumns::DisplayColumn(std::string_view text, int col) const {
     const int end = col < 0 || col > m_length ? m_length : col;
-    const auto k = std::lower_bound(m_tabs.begin(), m_tabs.end(), end) - m_tabs.begin();
-    int display = k == 0 ? end : m_after[k - 1] + (end - m_tabs[k - 1] - 1);
+    int display = 0;
+    if (m_blocked) {
+        ExtendBlocks(text, end, INT32_MAX);
+        const auto at = std::upper_bound(m_blocks.begin(), m_blocks.end(), end,
+                                         [](int c, const Block& b) { return c < b.byte; }) -
+                        1;
+        display = WalkUtf8Columns(text, at->byte, end, at->display, m_tabSize);
+    } else {
+        const auto k = std::lower_bound(m_tabs.begin(), m_tabs.end(), end) - m_tabs.begin();
+        display = k == 0 ? end : m_after[k - 1] + (end - m_tabs[k - 1] - 1);
+    }
     if (col > m_length)
         display += col - m_length;
     return display;
 }
 
-int LineColumns::CharColumn(int display) const {
+int LineColumns::CharColumn(std::string_view text, int display) const {
     if (display <= 0)
         return 0;
+    if (m_blocked) {
+        ExtendBlocks(text, INT32_MAX, display);
+        // The last block that starts before the display column: the character there may begin
+        // in the block before one that starts at it.
+        auto at = std::lower_bound(m_blocks.begin(), m_blocks.end(), display,
+                                   [](const Block& b, int d) { return b.display < d; });
+        if (at != m_blocks.begin())
+            --at;
+        return Utf8CharColumnFrom(text, at->byte, at->display, display, m_tabSize);
+    }
     // The last tab that starts at or before the display column.
     size_t low = 0;
     size_t high = m_tabs.size();

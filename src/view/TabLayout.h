@@ -1,6 +1,11 @@
-// Tab expansion: how the bytes of a line map to display columns on the fixed-pitch grid. A tab
-// advances to the next multiple of the tab size; every other byte takes one column.
+// Tab expansion and character widths: how the bytes of a line map to display columns on the
+// fixed-pitch grid. A tab advances to the next multiple of the tab size. In Windows-1252 every
+// other byte takes one column; in UTF-8 each character takes its width (two for East Asian wide
+// characters, none for combining marks, two for a byte that is not valid UTF-8, shown in hex).
 #pragma once
+
+#include "platform/TextEncoding.h"
+#include "platform/Utf8.h"
 
 #include <string_view>
 
@@ -11,18 +16,29 @@ inline int UsableTabSize(int tabSize) {
     return tabSize < 1 ? 1 : tabSize;
 }
 
-// The display column at which character column `col` starts; -1 (or any column past the end)
-// answers the width of the whole line. Columns past the end count one each beyond it, so that a
-// position in virtual space still has a column.
-int DisplayColumn(std::string_view text, int col, int tabSize);
+// The columns a character of a UTF-8 line other than a tab takes.
+int Utf8CellWidth(const Utf8Char& c);
+
+// The display column at which character column `col` (a byte offset) starts; -1 (or any column
+// past the end) answers the width of the whole line. Columns past the end count one each beyond
+// it, so that a position in virtual space still has a column. A column inside a UTF-8 sequence
+// answers the column of the character's start.
+int DisplayColumn(std::string_view text, int col, int tabSize, TextEncoding encoding);
 // The display width of the whole line.
-inline int DisplayWidth(std::string_view text, int tabSize) {
-    return DisplayColumn(text, -1, tabSize);
+inline int DisplayWidth(std::string_view text, int tabSize, TextEncoding encoding) {
+    return DisplayColumn(text, -1, tabSize, encoding);
 }
-// The first character column whose display column reaches `displayCol`; a tab that spans it
-// answers the tab's own column. Never beyond the line's length.
-int CharColumn(std::string_view text, int displayCol, int tabSize);
+// The first character column whose display column reaches `displayCol`; a tab or wide
+// character that spans it answers its own column, and a combining mark is never separated from
+// the character before it. Never beyond the line's length.
+int CharColumn(std::string_view text, int displayCol, int tabSize, TextEncoding encoding);
 // tab size - (display column of `col` mod tab size).
-int SpacesToNextTabStop(std::string_view text, int col, int tabSize);
+int SpacesToNextTabStop(std::string_view text, int col, int tabSize, TextEncoding encoding);
+
+// The display column after the bytes [from, to) of a UTF-8 line that start at display column
+// `display` (`from` at a character's start; a character reaching past `to` is not counted).
+int WalkUtf8Columns(std::string_view text, int from, int to, int display, int tabSize);
+// CharColumn of a UTF-8 line from byte `from` (a character's start) at display column `display`.
+int Utf8CharColumnFrom(std::string_view text, int from, int display, int displayCol, int tabSize);
 
 } // namespace korv

@@ -16,7 +16,7 @@ int WrapMap::RowsForWidth(int width, int visibleColumns) {
 }
 
 int WrapMap::Width(const LineBuffer& buffer, int tabSize, int line) const {
-    return m_widthOf ? m_widthOf(line) : DisplayWidth(buffer.LineText(line), tabSize);
+    return m_widthOf ? m_widthOf(line) : DisplayWidth(buffer.LineText(line), tabSize, TextEncoding::Cp1252);
 }
 
 void WrapMap::Recount(const LineBuffer& buffer, int tabSize, int visibleColumns, int first, int last) {

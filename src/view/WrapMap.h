@@ -29,6 +29,7 @@ public:
     void Clear();
     // Where the display width of a line comes from (the view knows long lines without walking
     // them); by default the line's text is laid out with its tabs.
+    // The display width of a line (without one, every byte but a tab takes one column).
     using WidthOf = std::function<int(int line)>;
     void SetWidthOf(WidthOf widthOf) { m_widthOf = std::move(widthOf); }
 

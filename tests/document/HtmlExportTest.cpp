@@ -103,6 +103,7 @@ TEST_F(HtmlExport, TheWholeDocumentPage) {
         "<head>\n"
         "    <title>t.c</title>\n"
         "    <meta name=\"generator\" content=\"Korvanel " KORV_VERSION "\">\n"
+        "    <meta charset=\"UTF-8\">\n"
         "   <style>\n"
         "   .Normaltext { color: #112233; }\n"
         "   .Selectedtext { color: #112233; }\n"
@@ -192,6 +193,15 @@ TEST_F(HtmlExport, AnEmptyDocumentAndADocumentWithoutLanguage) {
     m_doc.Buffer().AppendLine("int <x> & y", 0);
     EXPECT_EQ(Body(TEXTPOS{0, 0}, TEXTPOS{-1, -1}),
               "<span class=\"Normaltext\">int &lt;x&gt; &amp; y</span>\n");
+}
+
+TEST_F(HtmlExport, ThePageNamesTheDocumentsEncodingAndKeepsItsBytes) {
+    Load({"caf\xe9 \x80"});
+    m_doc.SetEncoding(TextEncoding::Cp1252);
+    const std::string page = Page(TEXTPOS{0, 0}, TEXTPOS{-1, -1});
+    EXPECT_NE(page.find("    <meta charset=\"windows-1252\">\n"), std::string::npos);
+    EXPECT_NE(page.find("\xe9"), std::string::npos);
+    EXPECT_NE(page.find("\x80"), std::string::npos);
 }
 
 TEST_F(HtmlExport, TitleIsEscaped) {

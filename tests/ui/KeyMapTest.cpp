@@ -123,7 +123,8 @@ TEST_F(KeyMapTest, TheClipboardCarriesTheTextBothWays) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("café ☃"));
     View().SetCursor({1, 3});
     EXPECT_TRUE(RunCommand(View(), kCmdClipboardPaste));
-    EXPECT_EQ(Text(), "abc def\nghicaf\xe9 ?");
+    // A UTF-8 document takes the characters as they are (the snowman is not lost as "?").
+    EXPECT_EQ(Text(), "abc def\nghicaf\xc3\xa9 \xe2\x98\x83");
     SetClipboard(nullptr);
 }
 

@@ -58,7 +58,8 @@ TEST(TabLayout, ColumnsTable) {
         {"ab", 4, 5, 5},   {"", 4, -1, 0},      {"a\tb", 0, 2, 2}, // tab size 0 lays tabs as one column
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DisplayColumn(c.text, c.col, c.tabSize), c.display) << c.text << " col " << c.col;
+        EXPECT_EQ(DisplayColumn(c.text, c.col, c.tabSize, TextEncoding::Cp1252), c.display)
+            << c.text << " col " << c.col;
 }
 
 TEST(TabLayout, CharColumnTable) {
@@ -73,10 +74,11 @@ TEST(TabLayout, CharColumnTable) {
         {"a\tb", 4, 2}, {"a\tb", 5, 3}, {"a\tb", 99, 3}, {"", 7, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CharColumn(c.text, c.display, 4), c.col) << c.text << " display " << c.display;
-    EXPECT_EQ(SpacesToNextTabStop("a\tb", 2, 4), 4);
-    EXPECT_EQ(SpacesToNextTabStop("ab", 2, 4), 2);
-    EXPECT_EQ(SpacesToNextTabStop("a\tb", 1, 4), 3);
+        EXPECT_EQ(CharColumn(c.text, c.display, 4, TextEncoding::Cp1252), c.col)
+            << c.text << " display " << c.display;
+    EXPECT_EQ(SpacesToNextTabStop("a\tb", 2, 4, TextEncoding::Cp1252), 4);
+    EXPECT_EQ(SpacesToNextTabStop("ab", 2, 4, TextEncoding::Cp1252), 2);
+    EXPECT_EQ(SpacesToNextTabStop("a\tb", 1, 4, TextEncoding::Cp1252), 3);
 }
 
 struct LineCase {
