@@ -161,19 +161,21 @@ bool CProjectDoc::Save(const std::string& path, const SaveOptions& options) {
     // before the old file is touched.
     XmlDocument check;
     if (!check.Parse(xml)) {
-        CurrentPrompter().Message(
-            StrFormat("The project '%s' cannot be saved:\n%s.\nThe project file \"%s\" was not changed.",
-                      Name().c_str(), check.ErrorText().c_str(), path.c_str()),
-            PromptIcon::Warning);
+        if (options.report)
+            CurrentPrompter().Message(
+                StrFormat("The project '%s' cannot be saved:\n%s.\nThe project file \"%s\" was not changed.",
+                          Name().c_str(), check.ErrorText().c_str(), path.c_str()),
+                PromptIcon::Warning);
         return false;
     }
     SafeFileWriter writer;
     SafeFileWriter::Options writeOptions;
     writeOptions.expectedSize = xml.size();
     if (!writer.Open(path, writeOptions) || !writer.Write(xml.data(), xml.size()) || !writer.Commit()) {
-        CurrentPrompter().Message(StrFormat("Could not save the project file\n\"%s\".\n%s", path.c_str(),
-                                            std::strerror(writer.Error() ? writer.Error() : EIO)),
-                                  PromptIcon::Warning);
+        if (options.report)
+            CurrentPrompter().Message(StrFormat("Could not save the project file\n\"%s\".\n%s", path.c_str(),
+                                                std::strerror(writer.Error() ? writer.Error() : EIO)),
+                                      PromptIcon::Warning);
         return false;
     }
     if (m_path != path) {

@@ -61,6 +61,7 @@ public:
         std::string activeProjectPath;               // the title written with active="yes"
         const ProjectWorkspace* workspace = nullptr; // nullptr: the workspace this project holds
         std::string cwd;                             // written as CWD when `workspace` is given
+        bool report = true;                          // a failure is shown in a message box
     };
     std::string ToXml(const SaveOptions& options) const;
     std::string ToXml() const { return ToXml(SaveOptions()); }
