@@ -103,7 +103,6 @@ TEST(WorkspaceTest, TheRegistryFormReadsBackAndSkipsIncompleteWindows) {
 
     const std::string key = "Software\\Marrowby Software\\Korvanel\\Workspaces\\Workspace\\Window0";
     store->DeleteValue(RegistryHive::CurrentUser, key, "Col");
-    store->DeleteValue(RegistryHive::CurrentUser, key + "\\..\\Window1", "Home Line");
     ASSERT_TRUE(LoadWorkspaceFromRegistry(*store, "Workspace", loaded));
     ASSERT_EQ(loaded.views.size(), 1u);
     EXPECT_EQ(loaded.views[0].path, "/b.c");
