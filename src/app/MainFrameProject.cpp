@@ -100,6 +100,12 @@ void CMainFrame::CreateProjectMenu() {
     add("Open Selected &Items", "Opens the selected project items", [this] { OnOpenProjectItems(); });
     add("&Remove from Project", "Removes the selected items from the project",
         [this] { OnRemoveProjectItems(); });
+    add("Set as &Active Project", "Makes the selected project the one the build commands act on", [this] {
+        const std::vector<ProjectNode*> nodes = m_project->view->SelectedNodes();
+        if (nodes.size() == 1)
+            m_project->projects.SetActive(m_project->projects.Owner(nodes.front()));
+        ProjectsChanged();
+    });
     add("Project Se&ttings...",
         "Edits the commands, environment, configurations and tags of the active project",
         [this] { OnProjectSettings(); });
