@@ -11,10 +11,15 @@
 #include "support/QtEnvironment.h"
 #include "support/QtMenus.h"
 #include "ui/OutputWindow.h"
+#include "ui/ProjectDialog.h"
 #include "ui/ProjectView.h"
 #include "view/CTextView.h"
 
+#include <QComboBox>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
@@ -100,6 +105,33 @@ TEST_F(ProjectUiTest, AProjectIsBuiltFromItsMenuAndItsWindowsComeBack) {
     EXPECT_EQ(m_frame->ActiveView()->Cursor().col, 1);
     ASSERT_EQ(m_frame->Projects().Main()->commands.size(), 1u);
     EXPECT_TRUE(prompter.Texts().empty()) << prompter.Texts().front();
+}
+
+TEST_F(ProjectUiTest, TheSettingsDialogHandsBackWhatWasEdited) {
+    ProjectSettings settings{
+        DefaultProjectCommands(), {{"A", "1"}}, DefaultConfigurations(), "", TagsSettings()};
+    ProjectDialog dialog("Demo", settings);
+    EXPECT_EQ(dialog.windowTitle(), "Project 'Demo'");
+    ASSERT_EQ(dialog.Pages()->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dialog.Pages()->tabText(i),
+                  QStringList({"Commands", "Environment", "Configuration", "Tags"})[i]);
+    QTableWidget* environment = dialog.Environment();
+    ASSERT_EQ(environment->rowCount(), 1);
+    environment->insertRow(1);
+    environment->setItem(1, 0, new QTableWidgetItem("PATH"));
+    environment->setItem(1, 1, new QTableWidgetItem("%PATH%:/opt/tools"));
+    environment->insertRow(2);
+    environment->setItem(2, 0, new QTableWidgetItem("EMPTY"));
+    environment->setItem(2, 1, new QTableWidgetItem(""));
+    dialog.Configurations()->item(1)->setText("Linux Release");
+    dialog.ActiveConfiguration()->setCurrentText("Linux Release");
+    const ProjectSettings edited = dialog.Settings();
+    EXPECT_EQ(edited.environment,
+              (std::map<std::string, std::string>{{"A", "1"}, {"PATH", "%PATH%:/opt/tools"}}));
+    EXPECT_EQ(edited.configurations, (std::vector<std::string>{"Win32 Debug", "Linux Release"}));
+    EXPECT_EQ(edited.activeConfiguration, "Linux Release");
+    EXPECT_EQ(edited.commands, DefaultProjectCommands());
 }
 
 } // namespace
