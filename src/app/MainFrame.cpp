@@ -24,6 +24,7 @@
 #include "ui/PropertiesDialog.h"
 #include "ui/ReplaceDialog.h"
 #include "ui/SaveAsDialog.h"
+#include "ftp/FtpDocumentConnection.h"
 #include "ui/TextViewWidget.h"
 
 #include <QApplication>
@@ -108,6 +109,7 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    SetFtpTransferRunner(nullptr);
     m_closingAll = true;
     // The dialogs outlive the views by a moment (they are children of the frame).
     if (m_findDialog)
@@ -227,6 +229,7 @@ void CMainFrame::CreateMenus() {
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_exportAction);
     m_fileMenu->addSeparator();
+    CreateFtpCommands();
     m_fileMenu->addAction(m_propertiesAction);
     m_fileMenu->addAction(m_historyAction);
     m_recentSeparator = m_fileMenu->addSeparator();
