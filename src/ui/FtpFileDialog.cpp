@@ -3,6 +3,7 @@
 #include "ftp/FtpDialogTexts.h"
 #include "ftp/FtpSession.h"
 #include "ftp/FtpSessionPool.h"
+#include "ftp/FtpUrl.h"
 #include "ftp/SocketErrors.h"
 #include "platform/Format.h"
 #include "platform/Prompter.h"
@@ -250,6 +251,11 @@ void FtpFileDialog::ConnectTo(const std::string& profileName) {
         return;
     }
     FtpProfile profile = node->profile;
+    if (profile.tls != 0) {
+        // Never fall back to plain FTP for a profile that asks for encryption.
+        Warn(FtpTlsUnavailableText(FtpSiteName(profile)));
+        return;
+    }
     if (!profile.anonymous && profile.password.empty()) {
         std::string password;
         if (!passwordAsker(StrFormat("Enter password (%s@%s)...", profile.user.c_str(), profile.host.c_str()),

@@ -1,5 +1,6 @@
 #include "ui/FtpTransferList.h"
 
+#include "ftp/FtpDialogTexts.h"
 #include "ftp/FtpDocumentConnection.h"
 #include "ftp/FtpSessionPool.h"
 #include "ftp/FtpUrl.h"
@@ -147,6 +148,14 @@ void FtpTransferList::StartNext() {
         if (row.finished || row.status != "Waiting")
             continue;
         m_running = row.id;
+        if (row.item.profile.tls != 0) {
+            // Never fall back to plain FTP for a profile that asks for encryption.
+            row.failed = true;
+            row.errorText = FtpTlsUnavailableText(FtpSiteName(row.item.profile));
+            SetStatus(row, "Error!!!");
+            Finish();
+            return;
+        }
         m_session = FtpSessions().Create(m_settings);
         FtpTransferItem item = row.item;
         item.binary = item.profile.transferType != 1;
