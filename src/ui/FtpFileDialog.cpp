@@ -149,7 +149,9 @@ FtpFileDialog::FtpFileDialog(Mode mode, const FtpSettings& settings, RegistryKey
     auto* cancel = new QPushButton("Cancel");
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel("&Profile:"));
+    auto* profileLabel = new QLabel("&Profile:");
+    profileLabel->setBuddy(m_profileBox);
+    top->addWidget(profileLabel);
     top->addWidget(m_profileBox, 1);
     top->addWidget(m_connect);
     auto* dirRow = new QHBoxLayout;
