@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -48,6 +49,9 @@ double RunProgram(const std::vector<std::string>& words) {
 double RunKorvanel(FtpSessionPool& pool, int port, bool passive, FtpTransferItem item, size_t expected) {
     FtpSettings settings;
     settings.retries = 1;
+    // The chunk sizes of the "Ftp Rx/Tx buffer size" preferences; KORV_FTP_CHUNK tries others.
+    if (const char* chunk = std::getenv("KORV_FTP_CHUNK"))
+        settings.receiveChunk = settings.sendChunk = std::atoi(chunk);
     const double start = Now();
     auto session = pool.Create(settings);
     item.profile.host = "127.0.0.1";
@@ -105,8 +109,8 @@ int main(int argc, char** argv) {
     std::printf("%-9s %-9s %10s %10s %7s\n", "mode", "direction", "korvanel", "curl", "ratio");
     FtpSessionPool pool;
     for (const bool passive : {false, true}) {
-        const std::vector<std::string> mode = passive ? std::vector<std::string>{"--ftp-pasv"}
-                                                      : std::vector<std::string>{"--ftp-port", "-"};
+        const std::vector<std::string> mode =
+            passive ? std::vector<std::string>{"--ftp-pasv"} : std::vector<std::string>{"--ftp-port", "-"};
         for (const bool download : {true, false}) {
             std::vector<double> ours, theirs;
             for (int r = 0; r < rounds; ++r) {

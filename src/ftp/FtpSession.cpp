@@ -374,9 +374,13 @@ bool FtpSession::DoConnect() {
         return false;
     if (!LoggedIn() && !DoLogin())
         return false;
+    // Where the session starts is told to the target; a server that will not say (a PWD reply
+    // without a quoted name) or a starting folder that is gone still leaves a usable connection.
     if (!profile.remoteDirectory.empty())
-        return DoChangeDir(profile.remoteDirectory);
-    return DoGetWorkingDir();
+        DoChangeDir(profile.remoteDirectory);
+    else
+        DoGetWorkingDir();
+    return IsConnected() && LoggedIn();
 }
 
 bool FtpSession::DoLogin() {

@@ -312,12 +312,17 @@ bool SocketSession::Open(const std::string& host, int port) {
 bool SocketSession::SendAll(int fd, const char* data, size_t size, int64_t deadlineMs, bool dataChannel) {
     size_t sent = 0;
     while (sent < size) {
-        if (!WaitFor(fd, POLLOUT, deadlineMs))
+        if (m_interrupted) {
+            SocketFailed(kWsaEintr);
             return false;
+        }
         const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                if (!WaitFor(fd, POLLOUT, deadlineMs))
+                    return false;
                 continue;
+            }
             SocketFailed(SocketErrorFromErrno(errno));
             return false;
         }
@@ -598,22 +603,36 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
     }
     CloseFd(m_dataListen);
 
+    // The size the server announces: the caller's (from a listing), or the opening reply's
+    // "150 Opening BINARY mode data connection for name (1234 bytes)."
+    int64_t expected = options.expectedSize;
+    if (expected < 0) {
+        const size_t open = opening.rfind('(');
+        if (open != std::string::npos && opening.find(" bytes)", open) != std::string::npos)
+            expected = std::strtoll(opening.c_str() + open + 1, nullptr, 10);
+    }
+
     int64_t total = 0;
     m_lastProgressMs = 0;
     if (received) {
         received->clear();
-        if (options.expectedSize > 0)
-            received->reserve(static_cast<size_t>(std::min(options.expectedSize, kMaxReservation)));
+        // Reserved address space costs nothing until it is written, and one block spares the
+        // copies of growing; a size claimed beyond the bound is not believed up front.
+        if (expected > 0)
+            received->reserve(static_cast<size_t>(std::min(expected, kMaxReservation)));
         std::string chunk(static_cast<size_t>(m_receiveChunk), '\0');
         for (;;) {
-            if (!WaitFor(dataFd, POLLIN, SteadyMs() + m_timeoutMs)) {
-                cleanUp();
-                return false;
-            }
+            // The data usually waits already: ask first, and wait (with the time-out) only when
+            // there is none, so that a chunk costs one call.
             const ssize_t n = ::recv(dataFd, chunk.data(), chunk.size(), 0);
             if (n < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                    if (!WaitFor(dataFd, POLLIN, SteadyMs() + m_timeoutMs)) {
+                        cleanUp();
+                        return false;
+                    }
                     continue;
+                }
                 SocketFailed(SocketErrorFromErrno(errno));
                 cleanUp();
                 return false;
@@ -652,13 +671,6 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
         return false;
     }
     if (received && options.checkSize) {
-        int64_t expected = options.expectedSize;
-        // "150 Opening BINARY mode data connection for name (1234 bytes)."
-        if (expected < 0) {
-            const size_t open = opening.rfind('(');
-            if (open != std::string::npos && opening.find(" bytes)", open) != std::string::npos)
-                expected = std::strtoll(opening.c_str() + open + 1, nullptr, 10);
-        }
         if (expected >= 0 && expected != total) {
             Fail(StrFormat("The server announced %lld bytes but sent %lld.", static_cast<long long>(expected),
                            static_cast<long long>(total)));

@@ -36,7 +36,7 @@ public:
     static constexpr size_t kMaxReplyText = 64 * 1024;
     static constexpr int kMaxReplyLines = 1000;
     // A download never reserves more than this up front, whatever size it was told.
-    static constexpr int64_t kMaxReservation = 16 << 20;
+    static constexpr int64_t kMaxReservation = int64_t{256} << 20;
     // Progress is told at most this often (and once at the end).
     static constexpr int kProgressIntervalMs = 5;
 

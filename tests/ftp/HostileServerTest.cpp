@@ -74,6 +74,27 @@ TEST(HostileServer, MultiLineAndLineFeedOnlyRepliesAreRead) {
     EXPECT_EQ(session->CurrentDirectory(), "/with \"quotes\" inside");
 }
 
+TEST(HostileServer, APwdReplyWithoutAQuotedNameLeavesTheDirectoryUnknown) {
+    HostileServer server([](HostileConnection& c) {
+        c.Send("220 Hi\r\n");
+        for (;;) {
+            const std::string command = c.ServeUntil("PWD");
+            if (command.empty())
+                return;
+            c.Send("257 is where you are\r\n");
+        }
+    });
+    FtpSessionPool pool;
+    auto session = SessionFor(pool, server);
+    RecordingTarget target;
+    ASSERT_TRUE(session->Connect(session->Profile(), &target, 0));
+    ASSERT_TRUE(FinishAndDrain(*session));
+    EXPECT_TRUE(session->LoggedIn());
+    EXPECT_EQ(session->CurrentDirectory(), "");
+    EXPECT_TRUE(target.Saw(kFtpGettingCwd));
+    EXPECT_FALSE(target.Saw(kFtpCwdKnown));
+}
+
 TEST(HostileServer, AMillionLineListingIsBoundedAndReported) {
     HostileServer server([](HostileConnection& c) {
         c.Send("220 Hi\r\n");

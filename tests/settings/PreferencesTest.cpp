@@ -74,6 +74,7 @@ const std::vector<Expected>& ExpectedValues() {
         {"Ftp port no.", 'n', 21u},
         {"Ftp anonymous password", 't', std::string("guest@example.com")},
         {"FtpPopTransList", 'f', 1u},
+        {"Ftp timeout", 'n', 30u},
         {"Pretty Print", 'f', 1u},
         {"Print Colour", 'f', 0u},
         {"Print Line Nr", 'n', 1u},
