@@ -26,6 +26,7 @@
 #include "ui/PropertiesDialog.h"
 #include "ui/ReplaceDialog.h"
 #include "ui/SaveAsDialog.h"
+#include "ftp/FtpDocumentConnection.h"
 #include "ui/TextViewWidget.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ CMainFrame::CMainFrame(QWidget* parent)
 CMainFrame::~CMainFrame() {
     ShutdownTools();
     qApp->removeEventFilter(this);
+    SetFtpTransferRunner(nullptr);
     m_closingAll = true;
     // The dialogs outlive the views by a moment (they are children of the frame).
     if (m_findDialog)
@@ -249,6 +251,7 @@ void CMainFrame::CreateMenus() {
     m_fileMenu->addAction(m_printAction);
     m_fileMenu->addAction(m_printPreviewAction);
     m_fileMenu->addSeparator();
+    CreateFtpCommands();
     m_fileMenu->addAction(m_propertiesAction);
     m_fileMenu->addAction(m_historyAction);
     m_recentSeparator = m_fileMenu->addSeparator();

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -26,6 +27,8 @@ class CTextDoc;
 class CTextView;
 class FindDialog;
 class FindToolbarBox;
+class FtpTransferList;
+struct FtpProfile;
 class RecentFileList;
 class ReplaceDialog;
 class OutputWindow;
@@ -64,6 +67,18 @@ public:
     // remembers with its site (MainFrameFtp.cpp). nullptr when `path` names none; `handled` says
     // whether it did.
     CTextDoc* OpenFtpPath(const std::string& path, bool& handled);
+    // The FTP commands of the File menu: the FTP Open and FTP Save as dialogs, the profile
+    // editor and the transfer list (MainFrameFtp.cpp).
+    void OnFtpOpen();
+    void OnFtpSaveAs();
+    void OnFtpProfiles();
+    void ShowFtpTransfers();
+    FtpTransferList* FtpTransfers() const { return m_ftpTransfers; }
+    // Queues the downloads of remote files; each opens in a window when it has arrived whole.
+    void DownloadFtpFiles(const FtpProfile& profile, const std::vector<std::string>& remotePaths);
+    // Saves the document as a file of the site (its window and history follow); false when the
+    // upload failed (the document keeps its name and stays modified).
+    bool SaveDocumentToFtp(CTextDoc& doc, const FtpProfile& profile, const std::string& remotePath);
     bool SaveDocument(CTextDoc& doc);
     bool SaveDocumentAs(CTextDoc& doc);
     // Asks whether to save a modified document (Yes/No/Cancel); false for Cancel or a failed save.
@@ -277,6 +292,10 @@ private:
     CChildFrame* FirstChildOf(const CTextDoc& doc) const;
     void Activate(CChildFrame* child);
     void AddToRecent(const std::string& path);
+    void CreateFtpCommands();
+    // A document whose text has arrived from a site: into a new window (nullptr: not held).
+    CTextDoc* AdoptFtpText(const FtpProfile& profile, const std::string& remotePath,
+                           const std::string& bytes);
     void DestroyDocument(CTextDoc& doc);
 
     QMdiArea* m_mdiArea;
@@ -328,6 +347,12 @@ private:
     QAction* m_lineWrapAction = nullptr;
     QAction* m_invisiblesAction = nullptr;
     QAction* m_utf8Action = nullptr;
+    QAction* m_ftpOpenAction = nullptr;
+    QAction* m_ftpSaveAsAction = nullptr;
+    QAction* m_ftpProfilesAction = nullptr;
+    QAction* m_ftpTransfersAction = nullptr;
+    FtpTransferList* m_ftpTransfers = nullptr;
+    QDockWidget* m_ftpTransferDock = nullptr;
     // Editing commands in the menus, by command identifier.
     std::vector<std::pair<int, QAction*>> m_commandActions;
     FindDialog* m_findDialog = nullptr; // children of the frame, kept once made

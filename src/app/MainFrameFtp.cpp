@@ -1,6 +1,7 @@
 // The main frame and files on FTP servers: an "ftp://" URL or the "//host/path" of a history
 // entry with its site opens through an FTP session; the window waits for the download (every
-// wait of it is bounded by the FTP time-out) with the busy cursor.
+// wait of it is bounded by the FTP time-out) with the busy cursor. The File menu's FTP commands
+// browse a site of a profile, and every transfer shows in the transfer list.
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"
@@ -12,11 +13,33 @@
 #include "ftp/FtpUrl.h"
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
+#include "ui/BatchMode.h"
+#include "ui/FtpFileDialog.h"
+#include "ui/FtpProfilesDialog.h"
+#include "ui/FtpTransferList.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
 
 namespace korv {
+namespace {
+
+// The name a document is offered under on a site: its file's name, or its title when untitled.
+std::string OfferedName(const CTextDoc& doc) {
+    const std::string& path = doc.PathName();
+    if (!path.empty())
+        return path.substr(path.find_last_of("/\\") + 1);
+    std::string title = doc.Title();
+    while (!title.empty() && (title.back() == '*' || title.back() == ' '))
+        title.pop_back();
+    return title;
+}
+
+} // namespace
 
 CTextDoc* CMainFrame::OpenFtpPath(const std::string& path, bool& handled) {
     handled = false;
@@ -48,6 +71,8 @@ CTextDoc* CMainFrame::OpenFtpPath(const std::string& path, bool& handled) {
     auto doc = std::make_unique<CTextDoc>();
     doc->GetUndoManager().SetCapacity(Prefs().UndoMax());
     std::string error;
+    if (m_ftpTransfers)
+        m_ftpTransfers->SetSettings(FtpSettings::From(Prefs()));
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const bool opened = OpenFtpDocument(*doc, profile, remotePath, FtpSettings::From(Prefs()), &error);
     QApplication::restoreOverrideCursor();
@@ -61,6 +86,165 @@ CTextDoc* CMainFrame::OpenFtpPath(const std::string& path, bool& handled) {
     AddToRecent(raw->PathName());
     AddChild(*raw);
     return raw;
+}
+
+// ---- The File menu's FTP commands ------------------------------------------------------------
+
+void CMainFrame::CreateFtpCommands() {
+    m_ftpOpenAction = new QAction("FTP O&pen...", this);
+    m_ftpOpenAction->setStatusTip("Opens files of an FTP site: connect with a profile and browse it");
+    connect(m_ftpOpenAction, &QAction::triggered, this, &CMainFrame::OnFtpOpen);
+    m_ftpSaveAsAction = new QAction("FTP Sa&ve As...", this);
+    m_ftpSaveAsAction->setStatusTip("Saves the active document as a file of an FTP site");
+    connect(m_ftpSaveAsAction, &QAction::triggered, this, &CMainFrame::OnFtpSaveAs);
+    m_ftpProfilesAction = new QAction("FTP Pro&files...", this);
+    m_ftpProfilesAction->setStatusTip("Adds, edits and removes the FTP site profiles");
+    connect(m_ftpProfilesAction, &QAction::triggered, this, &CMainFrame::OnFtpProfiles);
+    m_ftpTransfersAction = new QAction("FTP &Transfers", this);
+    m_ftpTransfersAction->setStatusTip("Shows the FTP downloads and uploads and how far they are");
+    connect(m_ftpTransfersAction, &QAction::triggered, this, &CMainFrame::ShowFtpTransfers);
+    QMenu* ftp = m_fileMenu->addMenu("F&TP");
+    ftp->addAction(m_ftpOpenAction);
+    ftp->addAction(m_ftpSaveAsAction);
+    ftp->addSeparator();
+    ftp->addAction(m_ftpProfilesAction);
+    ftp->addAction(m_ftpTransfersAction);
+    connect(ftp, &QMenu::aboutToShow, this,
+            [this] { m_ftpSaveAsAction->setEnabled(ActiveDocument() != nullptr); });
+
+    m_ftpTransfers = new FtpTransferList;
+    m_ftpTransfers->setObjectName("ftpTransfers");
+    m_ftpTransferDock = new QDockWidget("FTP Transfers", this);
+    m_ftpTransferDock->setObjectName("ftpTransferDock");
+    m_ftpTransferDock->setWidget(m_ftpTransfers);
+    addDockWidget(Qt::BottomDockWidgetArea, m_ftpTransferDock);
+    m_ftpTransferDock->hide();
+    // A new transfer shows the list.
+    connect(m_ftpTransfers, &FtpTransferList::StatusChanged, this, [this](int, const QString& status) {
+        if (status == "Waiting" && !IsBatchRun())
+            m_ftpTransferDock->show();
+    });
+    SetFtpTransferRunner([this](FtpTransferItem& item, std::string* error) {
+        return m_ftpTransfers->RunAndWait(item, error);
+    });
+}
+
+void CMainFrame::ShowFtpTransfers() {
+    m_ftpTransferDock->show();
+    m_ftpTransferDock->raise();
+}
+
+void CMainFrame::OnFtpProfiles() {
+    if (IsBatchRun()) {
+        BatchNote("FTP Profiles", "FTP Profiles", "Cancel");
+        return;
+    }
+    FtpProfilesDialog dialog(FtpProfileStore::DefaultKey(), this);
+    dialog.exec();
+}
+
+void CMainFrame::OnFtpOpen() {
+    if (IsBatchRun()) {
+        BatchNote("FTP Open", "FTP Open", "Cancel");
+        return;
+    }
+    FtpFileDialog dialog(FtpFileDialog::Mode::Open, FtpSettings::From(Prefs()), FtpFileDialog::DefaultKey(),
+                         FtpProfileStore::DefaultKey(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    DownloadFtpFiles(dialog.Profile(), dialog.ChosenPaths());
+}
+
+void CMainFrame::OnFtpSaveAs() {
+    CTextDoc* doc = ActiveDocument();
+    if (!doc)
+        return;
+    if (IsBatchRun()) {
+        BatchNote("FTP Save as", doc->PathDisplayName(), "Cancel");
+        return;
+    }
+    FtpFileDialog dialog(FtpFileDialog::Mode::Save, FtpSettings::From(Prefs()), FtpFileDialog::DefaultKey(),
+                         FtpProfileStore::DefaultKey(), this);
+    dialog.FileNameField()->setText(QString::fromStdString(OfferedName(*doc)));
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenPaths().empty())
+        return;
+    SaveDocumentToFtp(*doc, dialog.Profile(), dialog.ChosenPaths().front());
+}
+
+void CMainFrame::DownloadFtpFiles(const FtpProfile& profile, const std::vector<std::string>& remotePaths) {
+    m_ftpTransfers->SetSettings(FtpSettings::From(Prefs()));
+    for (const std::string& remotePath : remotePaths) {
+        FtpTransferItem item;
+        item.direction = FtpTransferItem::kDownload;
+        item.profile = profile;
+        item.remotePath = remotePath;
+        m_ftpTransfers->Add(std::move(item), [this, profile, remotePath](bool ok, FtpTransferItem& done,
+                                                                         const std::string& error) {
+            if (!ok) {
+                CurrentPrompter().Message(error, PromptIcon::Warning);
+                return;
+            }
+            AdoptFtpText(profile, remotePath, done.data);
+        });
+    }
+}
+
+CTextDoc* CMainFrame::AdoptFtpText(const FtpProfile& profile, const std::string& remotePath,
+                                   const std::string& bytes) {
+    const std::string documentPath = FtpDocumentPath(FtpSiteName(profile), remotePath);
+    for (const auto& doc : m_documents) {
+        if (doc->PathName() == documentPath) {
+            // The window already open keeps its text (and the user's changes).
+            Activate(FirstChildOf(*doc));
+            return doc.get();
+        }
+    }
+    auto doc = std::make_unique<CTextDoc>();
+    doc->GetUndoManager().SetCapacity(Prefs().UndoMax());
+    std::string error;
+    auto connection =
+        std::make_unique<FtpDocumentConnection>(profile, remotePath, FtpSettings::From(Prefs()));
+    if (!doc->LoadFtpText(bytes, std::move(connection), &error)) {
+        CurrentPrompter().Message(error, PromptIcon::Warning);
+        return nullptr;
+    }
+    CTextDoc* raw = doc.get();
+    m_documents.push_back(std::move(doc));
+    AddToRecent(raw->PathName());
+    AddChild(*raw);
+    return raw;
+}
+
+bool CMainFrame::SaveDocumentToFtp(CTextDoc& doc, const FtpProfile& profile, const std::string& remotePath) {
+    const std::string site = FtpSiteName(profile);
+    const std::string path = FtpDocumentPath(site, remotePath);
+    m_ftpTransfers->SetSettings(FtpSettings::From(Prefs()));
+    bool saved = false;
+    if (doc.FtpConnection() && doc.FtpConnection()->Host() == site) {
+        saved = doc.OnSaveDocument(path);
+    } else {
+        // Another site, or a file of this machine: the document takes the new site, and goes
+        // back to where it was when the upload fails.
+        const std::string oldPath = doc.PathName();
+        std::unique_ptr<FtpDocumentConnection> old;
+        if (const auto* previous = dynamic_cast<const FtpDocumentConnection*>(doc.FtpConnection()))
+            old = std::make_unique<FtpDocumentConnection>(previous->Profile(), previous->RemotePath(),
+                                                          FtpSettings::From(Prefs()));
+        doc.SetFtpConnection(
+            std::make_unique<FtpDocumentConnection>(profile, remotePath, FtpSettings::From(Prefs())));
+        saved = doc.OnSaveDocument(path);
+        if (!saved) {
+            doc.SetFtpConnection(std::move(old));
+            if (!doc.FtpConnection())
+                doc.SetPathName(oldPath);
+        }
+    }
+    if (saved)
+        AddToRecent(doc.PathName());
+    UpdateTitles();
+    UpdateStatusPanes();
+    UpdateCommands();
+    return saved;
 }
 
 } // namespace korv

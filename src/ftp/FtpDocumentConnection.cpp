@@ -6,6 +6,18 @@
 #include "platform/Format.h"
 
 namespace korv {
+namespace {
+
+FtpTransferRunner& Runner() {
+    static FtpTransferRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetFtpTransferRunner(FtpTransferRunner runner) {
+    Runner() = std::move(runner);
+}
 
 FtpDocumentConnection::FtpDocumentConnection(const FtpProfile& profile, const std::string& remotePath,
                                              const FtpSettings& settings, FtpSessionPool* pool)
@@ -16,11 +28,13 @@ std::string FtpDocumentConnection::Host() const {
 }
 
 bool FtpDocumentConnection::Run(FtpTransferItem& item, std::string* error) {
-    FtpSessionPool& pool = m_pool ? *m_pool : FtpSessions();
-    std::shared_ptr<FtpSession> session = pool.Create(m_settings);
     item.profile = m_profile;
     item.remotePath = m_remotePath;
     item.binary = m_profile.transferType != 1;
+    if (!m_pool && Runner())
+        return Runner()(item, error);
+    FtpSessionPool& pool = m_pool ? *m_pool : FtpSessions();
+    std::shared_ptr<FtpSession> session = pool.Create(m_settings);
     const bool download = item.direction == FtpTransferItem::kDownload;
     if (!session->Transfer(std::move(item), nullptr, 0)) {
         pool.Destroy(session->Id());

@@ -9,6 +9,7 @@
 #include "ftp/FtpSession.h"
 #include "ftp/FtpSettings.h"
 
+#include <functional>
 #include <string>
 
 namespace korv {
@@ -45,6 +46,12 @@ private:
     FtpSettings m_settings;
     FtpSessionPool* m_pool;
 };
+
+// Where the documents' transfers run when the program has a transfer list (so that they show
+// there): it runs the item, waiting for its end, and fills in the message of a failure. Without
+// one (or with a pool of their own) they run on a session of the pool.
+using FtpTransferRunner = std::function<bool(FtpTransferItem& item, std::string* error)>;
+void SetFtpTransferRunner(FtpTransferRunner runner);
 
 // Downloads the file and opens it in `doc` with its site. False with the reason (the document
 // is untouched).

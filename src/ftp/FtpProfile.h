@@ -23,6 +23,11 @@ struct FtpProfile {
     int transferType = 0;
     // 0: the "ftp" service's port, or the "Ftp port no." setting when there is none.
     int port = 0;
+    // 1: explicit FTP over TLS (AUTH TLS, PBSZ 0, PROT P); 0: plain FTP.
+    int tls = 0;
+    // The SHA-256 fingerprint (lower-case hex) of a server certificate the user chose to trust
+    // although the system's trusted certificates do not vouch for it.
+    std::string trustedCertificate;
 };
 
 } // namespace korv

@@ -210,9 +210,9 @@ TEST_F(ReachTest, EveryCommandButTheMacroOnesIsReachable) {
     for (int id : {kCmdToggleBookmark, kCmdNextBookmark, kCmdPrevBookmark})
         EXPECT_TRUE(toolbars.count(id)) << id;
     // The frame's own commands are in the palette by their menu names.
-    for (const char* name :
-         {"Save All", "Close All", "Export", "Go to Line", "Keys", "Line wrap", "Show Invisibles",
-          "Toggle Bookmark", "Word wrap", "Open Companion File", "Preferences"})
+    for (const char* name : {"Save All", "Close All", "Export", "Go to Line", "Keys", "Line wrap",
+                             "Show Invisibles", "Toggle Bookmark", "Word wrap", "Open Companion File",
+                             "Preferences", "FTP Open", "FTP Save As", "FTP Profiles", "FTP Transfers"})
         EXPECT_TRUE(palette.count(name)) << name;
 }
 

@@ -1,0 +1,50 @@
+// The user's FTP site profiles: a tree of headings and profiles kept under "FTP\Profiles" of the
+// application's key, each entry a sub-key, with the profile's password enciphered.
+#pragma once
+
+#include "ftp/FtpProfile.h"
+#include "platform/RegistryKey.h"
+
+#include <string>
+#include <vector>
+
+namespace korv {
+
+struct FtpProfileNode {
+    std::string name;
+    bool heading = false;
+    bool expanded = false; // a heading's branch was open
+    FtpProfile profile;    // a profile's settings (its name is `name`)
+    std::vector<FtpProfileNode> children;
+};
+
+class FtpProfileStore {
+public:
+    // The key of the tree: "<application key>\FTP\Profiles".
+    static RegistryKey DefaultKey();
+
+    explicit FtpProfileStore(RegistryKey key) : m_key(std::move(key)) {}
+
+    // The whole tree; entries without a "Name" (or a "Heading") are skipped.
+    std::vector<FtpProfileNode> Load() const;
+    // Replaces the stored tree; false when a write failed (the entries before it are kept).
+    bool Save(const std::vector<FtpProfileNode>& tree) const;
+
+    // The profile of that name anywhere in the tree (headings do not count).
+    static const FtpProfileNode* Find(const std::vector<FtpProfileNode>& tree, const std::string& name);
+    // Every profile's name, depth first, in stored order.
+    static std::vector<std::string> ProfileNames(const std::vector<FtpProfileNode>& tree);
+
+    // One entry, as a sub-key holds it.
+    static bool ReadNode(const RegistryKey& key, FtpProfileNode& node);
+    static bool WriteNode(const RegistryKey& key, const FtpProfileNode& node);
+
+private:
+    RegistryKey m_key;
+};
+
+// The salted cipher of the stored "Password" value.
+std::string EncipherProfilePassword(const std::string& plain);
+std::string DecipherProfilePassword(const std::string& stored);
+
+} // namespace korv
