@@ -1,6 +1,7 @@
 #include "syntax/LexerTables.h"
 
 #include "syntax/CLanguage.h"
+#include "syntax/CNumberShape.h"
 #include "syntax/TextCase.h"
 
 #include <algorithm>
@@ -142,6 +143,7 @@ LexerTables::LexerTables(const CLanguage& language)
                 m_classes[static_cast<size_t>(c)] |= kNumberFirst;
     }
     m_numberMatcher = NumberMatcher::Join(language.NumberPatterns());
+    m_cNumbers = CNumberShape::Fits(language.NumberPatterns());
     for (const DelimiterPair& pair : language.BlockComments())
         MarkFirst(m_classes, pair.open, kBlockOpenFirst, m_ignoreCase);
     for (const std::string& starter : language.LineComments())
@@ -200,6 +202,15 @@ bool LexerTables::IsKeyword(std::string_view word, uint32_t bits) const {
 LexerTables::~LexerTables() = default;
 
 int LexerTables::NumberAt(std::string_view text) const {
+    if (m_cNumbers) {
+        const int length = CNumberShape::LengthAt(text);
+        if (length >= 0)
+            return length;
+    }
+    return NumberAtByPatterns(text);
+}
+
+int LexerTables::NumberAtByPatterns(std::string_view text) const {
     if (text.empty())
         return 0;
     if (m_numberMatcher) {
