@@ -163,6 +163,17 @@ LexerTables::LexerTables(const CLanguage& language)
     for (const std::string& entry : language.NonWordUser3())
         MarkFirst(m_classes, entry, kNonWordUser3First, false);
 
+    const uint32_t begins = kWordStart | kWordChar | kSpace | kRegexpDelimiter | kExpectRegexpChar |
+                            kNumberFirst | kBlockOpenFirst | kLineCommentFirst | kColumn0CommentFirst |
+                            kStringOpenFirst | kTagOpenFirst | kNonWordKeywordFirst | kNonWordUser1First |
+                            kNonWordUser2First | kNonWordUser3First;
+    for (int i = 0; i < 256 && !m_hasTags; ++i) {
+        const char c = static_cast<char>(i);
+        if ((m_classes[i] & (kPrintable | kPunct | begins)) == (kPrintable | kPunct) &&
+            !language.IsPreprocessorChar(c) && !language.IsPrepQuoteOpen(c) && !language.IsRegexpStart(c))
+            m_classes[i] |= kInertPunct;
+    }
+
     for (const auto& entry : language.Keywords())
         m_words.Add(entry.first, WordClassTable::kKeyword);
     for (const std::string& word : language.User1())

@@ -41,6 +41,10 @@ public:
         kNonWordUser1First = 1u << 15,
         kNonWordUser2First = 1u << 16,
         kNonWordUser3First = 1u << 17,
+        // Punctuation that begins nothing in a language without tags (no open, delimiter,
+        // preprocessor character or regular expression can start with it): in the normal and
+        // operator states it is an operator, and clears what the bytes before it had set up.
+        kInertPunct = 1u << 18,
     };
 
     explicit LexerTables(const CLanguage& language);
