@@ -2,8 +2,11 @@
 // middle of it costs (counted in lexed lines, not assumed), and single very long hostile lines at
 // two lengths, whose rates show that a line costs time linear in its length.
 //
-//     bench_colouring FILE [REPEATS]
+//     bench_colouring FILE [REPEATS] [whole]
 //
+// "whole" stops after the first part (every line coloured), for instruction counts under
+// callgrind. The first part also prints a digest of every line's colour runs, so that two builds
+// can be checked to colour the file alike.
 // FILE is the 100 MB sample (sample-c.py OUT). The shipped syntax definitions are read from
 // beside the program (the build copies them there).
 #include "document/CTextDoc.h"
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const bool wholeOnly = argc > 3 && std::string(argv[3]) == "whole";
 
     // The user's settings are not touched: the preferences stay at their defaults.
     auto store = Registry::OpenInMemory();
@@ -125,6 +129,24 @@ int main(int argc, char** argv) {
                 "target: above 100 MB/s\n",
                 whole.best, bytes / whole.best / 1e6, whole.median, bytes / whole.median / 1e6, runCount,
                 whole.bestWall);
+    // FNV-1a over every run of every line (its item and length) and each line's run count.
+    uint64_t digest = 0xCBF29CE484222325ull;
+    const auto mix = [&digest](uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            digest ^= (value >> (8 * i)) & 0xFF;
+            digest *= 0x100000001B3ull;
+        }
+    };
+    for (int line = 0; line < lines; ++line) {
+        engine.ColourLine(line, &runs);
+        mix(runs.size());
+        for (const ColourRun& run : runs)
+            mix((static_cast<uint64_t>(static_cast<uint32_t>(run.item)) << 32) |
+                static_cast<uint32_t>(run.length));
+    }
+    std::printf("   colour runs digest %016llx\n", static_cast<unsigned long long>(digest));
+    if (wholeOnly)
+        return 0;
     LexerTables tables(*doc.Language());
     LexState start, end;
     Timing bare = Time(repeats, [&] {

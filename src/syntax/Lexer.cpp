@@ -123,12 +123,33 @@ public:
                 EndWordState();
             if (m_state == kLexNumber)
                 m_state = kLexNormal;
+            if ((cls & T::kInertPunct) && (m_state == kLexNormal || m_state == kLexOperator)) {
+                // What the token rules make of such a byte, for it and the run of them after it.
+                size_t end = p + 1;
+                while (end < m_n && end < until &&
+                       (m_t.ClassOf(static_cast<unsigned char>(m_s[end])) & T::kInertPunct))
+                    ++end;
+                m_state = kLexOperator;
+                m_afterDirective = false;
+                m_context = 0;
+                m_escaped = false;
+                m_painter.Paint(kStateColours.item[kLexOperator], end - p);
+                p = end - 1;
+                continue;
+            }
             if ((cls & (T::kSpace | T::kNumberFirst)) == T::kSpace &&
                 (m_state == kLexNormal || m_state == kLexOperator) && m_tagIndex < 0) {
                 // A blank begins nothing (definitions are split at blanks, so no open, close,
-                // delimiter or word holds one); only a number pattern could match at it.
-                m_painter.Paint(kStateColours.item[m_state], 1);
+                // delimiter or word holds one); only a number pattern could match at it. The
+                // blanks after it find the state as this one leaves it: they are painted at once.
+                size_t end = p + 1;
+                while (end < m_n && end < until &&
+                       (m_t.ClassOf(static_cast<unsigned char>(m_s[end])) &
+                        (T::kSpace | T::kNumberFirst | T::kPrintable)) == (T::kSpace | T::kPrintable))
+                    ++end;
+                m_painter.Paint(kStateColours.item[m_state], end - p);
                 m_escaped = false;
+                p = end - 1;
                 continue;
             }
             Transition(p, static_cast<char>(c), cls);

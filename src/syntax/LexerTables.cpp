@@ -1,6 +1,7 @@
 #include "syntax/LexerTables.h"
 
 #include "syntax/CLanguage.h"
+#include "syntax/CNumberShape.h"
 #include "syntax/TextCase.h"
 
 #include <algorithm>
@@ -142,6 +143,7 @@ LexerTables::LexerTables(const CLanguage& language)
                 m_classes[static_cast<size_t>(c)] |= kNumberFirst;
     }
     m_numberMatcher = NumberMatcher::Join(language.NumberPatterns());
+    m_cNumbers = CNumberShape::Fits(language.NumberPatterns());
     for (const DelimiterPair& pair : language.BlockComments())
         MarkFirst(m_classes, pair.open, kBlockOpenFirst, m_ignoreCase);
     for (const std::string& starter : language.LineComments())
@@ -160,6 +162,17 @@ LexerTables::LexerTables(const CLanguage& language)
         MarkFirst(m_classes, entry, kNonWordUser2First, false);
     for (const std::string& entry : language.NonWordUser3())
         MarkFirst(m_classes, entry, kNonWordUser3First, false);
+
+    const uint32_t begins = kWordStart | kWordChar | kSpace | kRegexpDelimiter | kExpectRegexpChar |
+                            kNumberFirst | kBlockOpenFirst | kLineCommentFirst | kColumn0CommentFirst |
+                            kStringOpenFirst | kTagOpenFirst | kNonWordKeywordFirst | kNonWordUser1First |
+                            kNonWordUser2First | kNonWordUser3First;
+    for (int i = 0; i < 256 && !m_hasTags; ++i) {
+        const char c = static_cast<char>(i);
+        if ((m_classes[i] & (kPrintable | kPunct | begins)) == (kPrintable | kPunct) &&
+            !language.IsPreprocessorChar(c) && !language.IsPrepQuoteOpen(c) && !language.IsRegexpStart(c))
+            m_classes[i] |= kInertPunct;
+    }
 
     for (const auto& entry : language.Keywords())
         m_words.Add(entry.first, WordClassTable::kKeyword);
@@ -200,6 +213,15 @@ bool LexerTables::IsKeyword(std::string_view word, uint32_t bits) const {
 LexerTables::~LexerTables() = default;
 
 int LexerTables::NumberAt(std::string_view text) const {
+    if (m_cNumbers) {
+        const int length = CNumberShape::LengthAt(text);
+        if (length >= 0)
+            return length;
+    }
+    return NumberAtByPatterns(text);
+}
+
+int LexerTables::NumberAtByPatterns(std::string_view text) const {
     if (text.empty())
         return 0;
     if (m_numberMatcher) {

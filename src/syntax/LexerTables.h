@@ -41,6 +41,10 @@ public:
         kNonWordUser1First = 1u << 15,
         kNonWordUser2First = 1u << 16,
         kNonWordUser3First = 1u << 17,
+        // Punctuation that begins nothing in a language without tags (no open, delimiter,
+        // preprocessor character or regular expression can start with it): in the normal and
+        // operator states it is an operator, and clears what the bytes before it had set up.
+        kInertPunct = 1u << 18,
     };
 
     explicit LexerTables(const CLanguage& language);
@@ -59,7 +63,10 @@ public:
     // the start of the text, else 0. Patterns that cannot begin with the text's first byte are
     // not run, and when the patterns can be joined into one alternation (the first alternative
     // that matches wins, as the first pattern does) a single match decides.
+    // The common shapes of C's numbers are matched by hand (CNumberShape).
     int NumberAt(std::string_view text) const;
+    // The same answer from the patterns alone.
+    int NumberAtByPatterns(std::string_view text) const;
 
 private:
     const CLanguage& m_language;
@@ -72,6 +79,7 @@ private:
     bool m_hasTags = false;
     bool m_ignoreCase = false;
     bool m_everyWordIsKeyword = false;
+    bool m_cNumbers = false; // the number patterns are C's
 };
 
 } // namespace korv
