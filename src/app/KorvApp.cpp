@@ -26,6 +26,7 @@
 #include "platform/Stopwatch.h"
 #include "platform/Trace.h"
 #include "search/FindSettings.h"
+#include "tools/CToolsCmds.h"
 #include "settings/Preferences.h"
 #include "settings/RecentFileList.h"
 #include "settings/SettingsKeys.h"
@@ -284,6 +285,7 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
     // 13. The other settings, each from its own key: find, page setup, tools, macros and FTP
     // profiles load with their parts; the file history and the workspaces here.
     FileHistory().Load(kFilesKey);
+    AppTools().Load();
     // 14. The main window; second starts can find it from now on.
     m_frame = std::make_unique<CMainFrame>();
     m_frame->SetRecentFiles(m_recentFiles.get());

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/MainFrameTools.h"
 #include "app/ChildFrame.h"
 #include "document/CTextDoc.h"
 #include "document/FileHistory.h"
@@ -107,6 +108,7 @@ CMainFrame::CMainFrame(QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    ShutdownTools();
     qApp->removeEventFilter(this);
     m_closingAll = true;
     // The dialogs outlive the views by a moment (they are children of the frame).
@@ -265,6 +267,8 @@ void CMainFrame::CreateMenus() {
     view->addAction(m_paletteAction);
     view->addSeparator();
     view->addAction(m_preferencesAction);
+
+    CreateToolsMenu();
 
     m_windowMenu = menuBar()->addMenu("&Window");
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);

@@ -28,8 +28,14 @@ class FindDialog;
 class FindToolbarBox;
 class RecentFileList;
 class ReplaceDialog;
+class OutputWindow;
+struct FindInFilesRequest;
 struct KeyRow;
 struct PaletteEntry;
+struct ToolsState;
+
+// What the find dialogs start with: a selection within one line, else the word at the cursor.
+std::string FindSeed(const CTextView& view);
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -166,6 +172,27 @@ public:
     ReplaceDialog* ReplaceDialogWindow() const { return m_replaceDialog; }
     FindToolbarBox* FindBox() const { return m_findBox; }
 
+    // ---- Tools and the output window (MainFrameTools.cpp) ---------------------------------------
+    // Runs user tool number `index` (the Tools menu's item); false when it could not be started.
+    bool RunTool(int index);
+    // Find in Files: the dialog, then the search into the "Find In Files" pane.
+    void OnFindInFiles();
+    // Starts a search (a pattern that does not compile is reported, and false).
+    bool StartFindInFiles(const FindInFilesRequest& request);
+    // Next/Prev Error/Tag on the output pane shown; false when there is no further line.
+    bool OnNextError();
+    bool OnPrevError();
+    // Stops the run of the output pane shown.
+    void OnStopTool();
+    // Tools > Customize Tools: the "&Tools Menu Entries" page.
+    void OnCustomizeTools();
+    // The user tools' items after the placeholder (also each time the menu opens).
+    void RebuildToolsMenu();
+    QMenu* ToolsMenu() const;
+    OutputWindow* Output() const;
+    // Opens the file (or activates its window) at the line, counted from 1 and clamped.
+    bool OpenAtLine(const std::string& path, int line);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -181,6 +208,10 @@ private:
     void UpdateEditingCommands();
     void CreateEditMenuCommands();
     void CreateBookmarkToolBar();
+    void CreateToolsMenu();
+    void ReapStoppedTools();
+    // Stops every tool and search and joins their workers (quitting).
+    void ShutdownTools();
     // Makes the menu item (or toolbar button) of an editing command.
     QAction* MakeCommandAction(int id, const char* label, const char* shortcut, const char* prompt);
     // The dialogs follow the active window; they forget a view that is closing.
@@ -261,6 +292,7 @@ private:
     QLabel* m_typePane = nullptr;
     QLabel* m_languagePane = nullptr;
     QLabel* m_readOnlyPane = nullptr;
+    std::unique_ptr<ToolsState> m_tools;
 };
 
 } // namespace korv

@@ -103,7 +103,8 @@ constexpr MenuCommand kMoveCommands[] = {
     {kCmdCursorEndBriefExtend, "Select to En&d of Line, Window, Document", nullptr, nullptr},
 };
 
-// What the find dialogs start with: a selection within one line, else the word at the cursor.
+} // namespace
+
 std::string FindSeed(const CTextView& view) {
     const LineBuffer& buffer = view.Document().Buffer();
     TEXTRANGE range = view.Selection();
@@ -119,6 +120,8 @@ std::string FindSeed(const CTextView& view) {
         return {};
     return std::string(line.substr(start, end - start));
 }
+
+namespace {
 
 // The bookmark buttons: the margin's mark, alone (toggle), with an arrow down (next) or up
 // (previous).

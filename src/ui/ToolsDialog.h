@@ -1,0 +1,62 @@
+// The customisation dialog's "&Tools Menu Entries" page: the user tools in menu order, each
+// with its label, program, arguments, folder, output expressions and the three flags. OK
+// checks the entries (blank ones dropped, programs that cannot be found questioned) and keeps
+// the dialog open when the user wants to change something.
+#pragma once
+
+#include "tools/CToolsCmds.h"
+
+#include <QDialog>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+
+namespace korv {
+
+class ToolsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ToolsDialog(std::vector<CToolsCmd> tools, QWidget* parent = nullptr);
+    const std::vector<CToolsCmd>& Tools() const { return m_tools; }
+    QListWidget* List() const { return m_list; }
+    // The fields of the selected entry, for tests and the keyboard alike.
+    QLineEdit* MenuField() const { return m_menu; }
+    QLineEdit* CommandField() const { return m_cmd; }
+    QLineEdit* ArgumentsField() const { return m_args; }
+    QLineEdit* FolderField() const { return m_dir; }
+    QLineEdit* FileRegexField() const { return m_fileRegex; }
+    QLineEdit* LineRegexField() const { return m_lineRegex; }
+    QCheckBox* OutputWindowBox() const { return m_useOutput; }
+    QCheckBox* PromptBox() const { return m_prompt; }
+    QCheckBox* CloseOnExitBox() const { return m_closeOnExit; }
+    void AddEntry();
+    void RemoveEntry();
+    void MoveEntry(int by);
+
+    void accept() override;
+
+private:
+    void ShowEntry(int row);
+    void StoreEntry();
+    void RefreshList();
+
+    std::vector<CToolsCmd> m_tools;
+    int m_row = -1;
+    bool m_loading = false;
+    QTabWidget* m_pages;
+    QListWidget* m_list;
+    QLineEdit* m_menu;
+    QLineEdit* m_cmd;
+    QLineEdit* m_args;
+    QLineEdit* m_dir;
+    QLineEdit* m_fileRegex;
+    QLineEdit* m_lineRegex;
+    QCheckBox* m_useOutput;
+    QCheckBox* m_prompt;
+    QCheckBox* m_closeOnExit;
+};
+
+} // namespace korv

@@ -1,0 +1,154 @@
+// The open projects: sub-projects and the active one, loops between projects, and the tree
+// operations with their messages.
+#include "project/ProjectSet.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/RegistryTestSupport.h"
+#include "tools/ToolTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace korv {
+namespace {
+
+std::string Tree(const std::string& title, const std::string& items) {
+    return "<?xml version=\"1.0\"?>\n<Project version=\"2\" magic-number=\"0xaf41b307\">\n<ProjectTree>"
+           "<Branch name=\"" +
+           title + "\" type=\"Title\" expanded=\"yes\">" + items + "</Branch></ProjectTree></Project>\n";
+}
+
+std::vector<std::string> Names(const ProjectNode& node) {
+    std::vector<std::string> names;
+    for (const auto& child : node.Children())
+        names.push_back(child->item.name);
+    return names;
+}
+
+TEST(ProjectSetTest, ASubProjectMarkedActiveBecomesTheActiveProject) {
+    ScratchFolder scratch;
+    test::WriteFile(scratch.File("Main.prj"),
+                    Tree("Main", "<Branch name=\"Lib\" type=\"Title\" path=\"Lib.prj\" active=\"yes\"/>"));
+    test::WriteFile(scratch.File("Lib.prj"),
+                    Tree("Lib", "<ProjectItem type=\"Filename\" name=\"l.c\" path=\"/l.c\"/>"));
+    ScriptedPrompter prompter;
+    ProjectSet set;
+    CProjectDoc* main = set.Open(scratch.File("Main.prj"), true);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(set.Main(), main);
+    ASSERT_EQ(set.Projects().size(), 2u);
+    CProjectDoc* lib = set.Find(scratch.File("Lib.prj"));
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(set.Active(), lib);
+    EXPECT_EQ(set.ReferenceTo(lib), main->tree->Children()[0].get());
+    EXPECT_EQ(set.Referenced(main->tree->Children()[0].get()), lib);
+    EXPECT_TRUE(prompter.Texts().empty());
+
+    // Closing the main project takes its sub-projects with it.
+    set.Close(main);
+    EXPECT_TRUE(set.Projects().empty());
+    EXPECT_EQ(set.Active(), nullptr);
+}
+
+TEST(ProjectSetTest, ProjectsThatListEachOtherAreOpenedOnceAndTheLoopReportedOnce) {
+    ScratchFolder scratch;
+    test::WriteFile(scratch.File("A.prj"),
+                    Tree("A", "<Branch name=\"B\" type=\"Title\" path=\"B.prj\"/>"
+                              "<Branch name=\"Again\" type=\"Title\" path=\"A.prj\"/>"));
+    test::WriteFile(scratch.File("B.prj"), Tree("B", "<Branch name=\"A\" type=\"Title\" path=\"A.prj\"/>"
+                                                     "<Branch type=\"Title\"/>"));
+    ScriptedPrompter prompter;
+    ProjectSet set;
+    ASSERT_NE(set.Open(scratch.File("A.prj"), true), nullptr);
+    EXPECT_EQ(set.Projects().size(), 2u);
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    EXPECT_NE(prompter.Texts()[0].find(scratch.File("A.prj")), std::string::npos);
+}
+
+TEST(ProjectSetTest, AddingFilesSortsThemAndRefusesOnlyExactDuplicates) {
+    ScratchFolder scratch;
+    ScriptedPrompter prompter;
+    ProjectSet set;
+    CProjectDoc* project = set.Create(scratch.File("P.prj"), false);
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(FileExists(scratch.File("P.prj")));
+    ProjectNode* heading = set.NewHeading(project->tree.get());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(set.AddFiles(heading, {"/s/b", "/s/A", "/s/a"}), 3);
+    EXPECT_EQ(Names(*heading), (std::vector<std::string>{"A", "a", "b"}));
+    EXPECT_EQ(set.AddFiles(project->tree.get(), {"/s/zz"}), 1);
+    EXPECT_EQ(Names(*project->tree), (std::vector<std::string>{"New heading", "zz"}));
+    EXPECT_TRUE(prompter.Texts().empty());
+
+    // "/S/b" is another file here; twelve known paths are listed ten deep, then "more...".
+    std::vector<std::string> again = {"/S/b"};
+    for (int i = 0; i < 12; ++i) {
+        again.push_back("/d/f" + std::to_string(i));
+        set.AddFiles(heading, {again.back()});
+    }
+    EXPECT_EQ(set.AddFiles(heading, again), 1);
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    std::string expected = "The following file(s) are already in the 'P' project\n";
+    for (int i = 0; i < 10; ++i)
+        expected += "\n/d/f" + std::to_string(i);
+    expected += "\nmore...";
+    EXPECT_EQ(prompter.Texts()[0], expected);
+    EXPECT_TRUE(project->IsModified());
+}
+
+TEST(ProjectSetTest, RemovingAsksAsTheItemsRequire) {
+    ScratchFolder scratch;
+    ScriptedPrompter prompter;
+    ProjectSet set;
+    CProjectDoc* main = set.Create(scratch.File("Main.prj"), false);
+    CProjectDoc* one = set.Create(scratch.File("One.prj"), true);
+    set.SetActive(main);
+    CProjectDoc* two = set.Create(scratch.File("Two.prj"), true);
+    ASSERT_TRUE(main && one && two);
+    set.AddFiles(main->tree.get(), {"/x/file.c"});
+    ProjectNode* heading = set.NewHeading(main->tree.get());
+    set.AddFiles(heading, {"/x/inner.c"});
+    ASSERT_EQ(main->tree->Children().size(), 4u);
+    std::vector<ProjectNode*> titles = {set.ReferenceTo(one), set.ReferenceTo(two)};
+    ASSERT_TRUE(titles[0] && titles[1]);
+    std::vector<ProjectNode*> selection = titles;
+    selection.push_back(main->tree->Children()[3].get()); // file.c
+    prompter.Clear();
+
+    prompter.Script(PromptAnswer::No);
+    EXPECT_FALSE(set.Remove(selection));
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Remove the following 2 projects?\n\nOne\nTwo"});
+    EXPECT_EQ(main->tree->Children().size(), 4u);
+    EXPECT_EQ(set.Projects().size(), 3u);
+
+    prompter.Script(PromptAnswer::Yes);
+    EXPECT_TRUE(set.Remove(selection));
+    EXPECT_EQ(Names(*main->tree), std::vector<std::string>{"New heading"});
+    EXPECT_EQ(set.Projects().size(), 1u);
+
+    // A heading with children asks, No being the default.
+    prompter.Clear();
+    EXPECT_TRUE(set.Remove({heading}));
+    ASSERT_EQ(prompter.Requests().size(), 1u);
+    EXPECT_EQ(prompter.Texts()[0], "Remove heading 'New heading' and\neverything in it?");
+    EXPECT_EQ(main->tree->Children().size(), 1u);
+}
+
+TEST(ProjectSetTest, CopyingRefusesFilesTheTargetProjectHolds) {
+    ScratchFolder scratch;
+    ScriptedPrompter prompter;
+    ProjectSet set;
+    CProjectDoc* project = set.Create(scratch.File("P.prj"), false);
+    ProjectNode* from = set.NewHeading(project->tree.get());
+    set.AddFiles(from, {"/x/a.c", "/x/b.c"});
+    ProjectNode* to = set.NewHeading(project->tree.get());
+    EXPECT_EQ(set.CopyItems({from->Children()[0].get()}, to, false), 0);
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    EXPECT_EQ(prompter.Texts()[0],
+              "The following files were not copied since they are already the target project...\n\na.c");
+    EXPECT_EQ(set.CopyItems({from->Children()[0].get()}, to, true), 1);
+    EXPECT_EQ(Names(*to), std::vector<std::string>{"a.c"});
+    EXPECT_EQ(Names(*from), std::vector<std::string>{"b.c"});
+}
+
+} // namespace
+} // namespace korv

@@ -1,0 +1,192 @@
+// The tools in the running main frame: a compiler run as a user tool whose error line leads
+// back to the file (Next Error/Tag and a double click), find in files into its pane, the Tools
+// menu built after its placeholder, the customisation page's checks, and quitting while a tool
+// still writes.
+#include "app/MainFrame.h"
+#include "app/QtDispatcher.h"
+#include "document/CTextDoc.h"
+#include "platform/Dispatcher.h"
+#include "platform/Prompter.h"
+#include "settings/Preferences.h"
+#include "support/QtEnvironment.h"
+#include "support/QtMenus.h"
+#include "tools/CToolsCmds.h"
+#include "tools/FindInFiles.h"
+#include "ui/OutputWindow.h"
+#include "ui/ToolsDialog.h"
+#include "view/CTextView.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QTextBlock>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace korv {
+namespace {
+
+class ToolsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Prefs() = CPreferences();
+        AppTools().tools.clear();
+        SetMainDispatcher(&m_dispatcher);
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->show();
+    }
+    void TearDown() override {
+        m_frame.reset();
+        AppTools().tools.clear();
+        SetMainDispatcher(nullptr);
+    }
+    std::string MakeFile(const std::string& name, const std::string& text) {
+        const std::string path = m_scratch.File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    OutputPaneView* Pane(const std::string& name) { return m_frame->Output()->Pane(name); }
+    bool WaitForText(const std::string& pane, const QString& text) {
+        return QTest::qWaitFor([&] { return Pane(pane) && Pane(pane)->toPlainText().contains(text); }, 30000);
+    }
+    int CaretLine() { return m_frame->ActiveView() ? m_frame->ActiveView()->Cursor().line : -1; }
+
+    ScratchFolder m_scratch;
+    QtDispatcher m_dispatcher;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(ToolsUiTest, ACompilerErrorLeadsBackToTheFileAndLine) {
+    ::mkdir(m_scratch.File("My Docs").c_str(), 0700);
+    const std::string source =
+        MakeFile("My Docs/bad (1).c", "int main(void)\n{\n    return undeclared_name;\n}\n");
+    CToolsCmd cc;
+    cc.menu = "&Compile";
+    cc.cmd = "cc";
+    cc.args = "-c %p -o /dev/null";
+    cc.dir = m_scratch.Path();
+    cc.fileRegex = "^([^:]+):[0-9]+";
+    cc.lineRegex = "^[^:]+:([0-9]+)";
+    AppTools().tools = {cc};
+    m_frame->RebuildToolsMenu();
+    ASSERT_NE(m_frame->OpenDocument(source), nullptr);
+    m_frame->GotoLine(1);
+    QAction* item = test::FindMenuItem(m_frame->ToolsMenu(), "&Compile");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->property("commandId").toInt(), CToolsCmds::kFirstToolId);
+    item->trigger();
+    ASSERT_TRUE(WaitForText("Compile", "Finished (took ")) << Pane("Compile")->toPlainText().toStdString();
+    const QString shown = Pane("Compile")->toPlainText();
+    EXPECT_TRUE(shown.startsWith("Tool: Compile 'cc -c '")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("bad (1).c:3:")) << shown.toStdString();
+
+    ASSERT_TRUE(m_frame->OnNextError());
+    EXPECT_EQ(m_frame->ActiveDocument()->PathName(), source);
+    EXPECT_EQ(CaretLine(), 2);
+
+    // A double click on the error line does the same from another place.
+    m_frame->GotoLine(1);
+    OutputPaneView* pane = Pane("Compile");
+    const int errorLine = pane->Model().CurrentLine();
+    const QTextBlock block = pane->document()->findBlockByNumber(errorLine);
+    QTextCursor cursor(block);
+    const QPoint point = pane->cursorRect(cursor).center() + QPoint(4, 0);
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_EQ(CaretLine(), 2);
+}
+
+TEST_F(ToolsUiTest, FindInFilesFillsItsPaneAndLeadsToTheLines) {
+    MakeFile("one.c", "alpha\nneedle here\n");
+    MakeFile("two (2).txt", "needle (again)\n");
+    FindInFilesRequest request;
+    request.text = "needle";
+    request.folders = {m_scratch.Path()};
+    request.fileTypes = {"*.*"};
+    ASSERT_TRUE(m_frame->StartFindInFiles(request));
+    ASSERT_TRUE(WaitForText("Find In Files", "Finished (took "));
+    const QString shown = Pane("Find In Files")->toPlainText();
+    EXPECT_TRUE(shown.startsWith("Find-in-files: Searching for \"needle\"...\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("2 occurances of 'needle' found")) << shown.toStdString();
+    ASSERT_TRUE(m_frame->OnNextError());
+    EXPECT_EQ(m_frame->ActiveDocument()->PathName(), m_scratch.File("one.c"));
+    EXPECT_EQ(CaretLine(), 1);
+    ASSERT_TRUE(m_frame->OnNextError());
+    EXPECT_EQ(m_frame->ActiveDocument()->PathName(), m_scratch.File("two (2).txt"));
+    EXPECT_EQ(CaretLine(), 0);
+    EXPECT_FALSE(m_frame->OnNextError());
+    ASSERT_TRUE(m_frame->OnPrevError());
+    EXPECT_EQ(m_frame->ActiveDocument()->PathName(), m_scratch.File("one.c"));
+
+    // A pattern that does not compile is reported before anything runs.
+    ScriptedPrompter prompter;
+    request.text = "(bad";
+    request.useRegex = true;
+    EXPECT_FALSE(m_frame->StartFindInFiles(request));
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    EXPECT_EQ(prompter.Texts()[0].rfind("The regular expression \"(bad\" cannot be used:\n", 0), 0u);
+    EXPECT_TRUE(Pane("Find In Files")->toPlainText().contains("2 occurances")) << "the last results stay";
+}
+
+TEST_F(ToolsUiTest, TheToolsMenuAndItsCustomisationPage) {
+    QMenu* menu = m_frame->ToolsMenu();
+    QAction* placeholder = test::FindMenuItem(menu, "(No user tools)");
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->isVisible());
+    AppTools().tools = {CToolsCmd{"&List", "ls", "", "", "", "", true, false, true},
+                        CToolsCmd{"&Make", "make", "", "", "", "", true, false, true}};
+    emit menu->aboutToShow();
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype at = actions.indexOf(placeholder);
+    ASSERT_GE(at, 0);
+    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_EQ(actions[at + 1]->text(), "&List");
+    EXPECT_EQ(actions[at + 2]->text(), "&Make");
+    EXPECT_EQ(actions[at + 2]->property("commandId").toInt(), 33124);
+    for (const char* label : {"Find in &Files...", "&Next Error/Tag", "&Prev Error/Tag", "&Output Window",
+                              "&Stop Tool", "&Customize Tools..."})
+        EXPECT_NE(test::FindMenuItem(menu, label), nullptr) << label;
+
+    ScriptedPrompter prompter;
+    ToolsDialog dialog(AppTools().tools);
+    dialog.AddEntry();
+    dialog.MenuField()->setText("");
+    emit dialog.MenuField()->textEdited("");
+    dialog.AddEntry();
+    dialog.MenuField()->setText("&Broken");
+    emit dialog.MenuField()->textEdited("&Broken");
+    dialog.CommandField()->setText("korv-no-such-program");
+    emit dialog.CommandField()->textEdited("korv-no-such-program");
+    prompter.Script(PromptAnswer::Ok);
+    prompter.Script(PromptAnswer::No);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(prompter.Texts().size(), 2u);
+    EXPECT_EQ(prompter.Texts()[0], "Tools entry 3 is blank and will be removed");
+    EXPECT_EQ(prompter.Texts()[1], "I cannot find the command \"korv-no-such-program\" for the menu entry "
+                                   "\"Broken\".\n\nDo you want to change this?");
+    EXPECT_EQ(dialog.Tools().size(), 3u);
+}
+
+TEST_F(ToolsUiTest, QuittingWhileAToolStillWrites) {
+    AppTools().tools = {CToolsCmd{"&Yes", "yes", "", "", "", "", true, false, true}};
+    m_frame->RebuildToolsMenu();
+    ASSERT_TRUE(m_frame->RunTool(0));
+    ASSERT_TRUE(WaitForText("Yes", "y\ny\ny\n"));
+    // Running it again while it runs asks first; "No" leaves it running.
+    {
+        ScriptedPrompter prompter;
+        prompter.Script(PromptAnswer::No);
+        ASSERT_TRUE(m_frame->RunTool(0));
+        ASSERT_EQ(prompter.Texts().size(), 1u);
+        EXPECT_EQ(prompter.Texts()[0],
+                  "The tool \"Yes\" is still running.\n\nDo you want to stop it and run it again?");
+    }
+    EXPECT_LE(Pane("Yes")->document()->blockCount(), static_cast<int>(OutputPane::kMaxLines));
+    m_frame.reset(); // stops and joins the runner without waiting for `yes`
+    SUCCEED();
+}
+
+} // namespace
+} // namespace korv
