@@ -289,7 +289,19 @@ bool CKorvApp::InitInstance(const std::vector<std::string>& arguments) {
     // 14. The main window; second starts can find it from now on.
     m_frame = std::make_unique<CMainFrame>();
     m_frame->SetRecentFiles(m_recentFiles.get());
-    m_frame->SetClosingHook([this] { OnFrameClosing(); });
+    m_frame->SetClosingHook([this] {
+        OnFrameClosing();
+        m_frame->SaveProjectsAtExit();
+    });
+    m_frame->SetRecentProjects(m_recentProjects.get());
+    m_projects.openProject = [this](const std::string& path) {
+        return m_frame->OpenProject(path, false) != nullptr;
+    };
+    m_projects.openProjectPath = [this] { return m_frame->MainProjectPath(); };
+    m_projects.restoreWorkspace = [this](const std::string& name) {
+        return m_frame->RestoreRegistryWorkspace(name);
+    };
+    m_projects.saveWorkspace = [this](const std::string& name) { m_frame->SaveRegistryWorkspace(name); };
     if (m_questions)
         m_questions->SetFrame(m_frame.get());
     if (m_prompter)

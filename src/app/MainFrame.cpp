@@ -1,7 +1,8 @@
 #include "app/MainFrame.h"
 
-#include "app/MainFrameTools.h"
 #include "app/ChildFrame.h"
+#include "app/MainFrameProject.h"
+#include "app/MainFrameTools.h"
 #include "document/CTextDoc.h"
 #include "document/FileHistory.h"
 #include "document/FileList.h"
@@ -269,6 +270,7 @@ void CMainFrame::CreateMenus() {
     view->addAction(m_preferencesAction);
 
     CreateToolsMenu();
+    CreateProjectMenu();
 
     m_windowMenu = menuBar()->addMenu("&Window");
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);

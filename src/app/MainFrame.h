@@ -33,6 +33,12 @@ struct FindInFilesRequest;
 struct KeyRow;
 struct PaletteEntry;
 struct ToolsState;
+struct ProjectState;
+class CProjectDoc;
+class ProjectNode;
+class ProjectSet;
+class ProjectView;
+struct ProjectWorkspace;
 
 // What the find dialogs start with: a selection within one line, else the word at the cursor.
 std::string FindSeed(const CTextView& view);
@@ -193,6 +199,37 @@ public:
     // Opens the file (or activates its window) at the line, counted from 1 and clamped.
     bool OpenAtLine(const std::string& path, int line);
 
+    // ---- Projects and the workspace (MainFrameProject.cpp) ---------------------------------------
+    ProjectSet& Projects();
+    ProjectView* ProjectPane() const;
+    void SetRecentProjects(RecentFileList* recent);
+    // Opens a project file as the main project (closing the open ones, with their save
+    // questions) or inserted beside them; the current folder becomes the project's.
+    CProjectDoc* OpenProject(const std::string& path, bool insert);
+    // Creates and saves a new project (as a sub-project of the active one when `sub`).
+    CProjectDoc* CreateProject(const std::string& path, bool sub);
+    // Closes the main project and all open projects; false when the user cancelled a save.
+    bool CloseMainProject();
+    void SaveProjectsAtExit();
+    std::string MainProjectPath() const;
+    int AddFilesToProject(ProjectNode* target, const std::vector<std::string>& paths);
+    void OnNewProject(bool sub);
+    void OnOpenProject(bool insert);
+    void OnAddFilesToProject();
+    void OnNewHeading();
+    void OnRemoveProjectItems();
+    void OnOpenProjectItems();
+    void OnProjectSettings();
+    // Runs project command `index` of the active project; its item stops it while it runs.
+    bool RunProjectCommand(int index);
+    bool ProjectCommandRunning() const;
+    void RebuildProjectMenu();
+    // The open windows as the project file and the registry keep them, and their reopening.
+    ProjectWorkspace CaptureWorkspace();
+    void RestoreWorkspace(const ProjectWorkspace& workspace);
+    bool RestoreRegistryWorkspace(const std::string& name);
+    void SaveRegistryWorkspace(const std::string& name);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -209,6 +246,8 @@ private:
     void CreateEditMenuCommands();
     void CreateBookmarkToolBar();
     void CreateToolsMenu();
+    void CreateProjectMenu();
+    void ProjectsChanged();
     void ReapStoppedTools();
     // Stops every tool and search and joins their workers (quitting).
     void ShutdownTools();
@@ -293,6 +332,7 @@ private:
     QLabel* m_languagePane = nullptr;
     QLabel* m_readOnlyPane = nullptr;
     std::unique_ptr<ToolsState> m_tools;
+    std::unique_ptr<ProjectState> m_project;
 };
 
 } // namespace korv

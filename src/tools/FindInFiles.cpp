@@ -162,11 +162,10 @@ void FindInFilesSearch::SearchFolder(const std::string& folder) {
     }
     // Each folder once, whatever leads to it twice (bind mounts, a symlink given as a folder).
     const std::pair<unsigned long, unsigned long> id(status.st_dev, status.st_ino);
-    if (std::find(m_visited.begin(), m_visited.end(), id) != m_visited.end()) {
+    if (!m_visited.insert(id).second) {
         ::close(fd);
         return;
     }
-    m_visited.push_back(id);
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);

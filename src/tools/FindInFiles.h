@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -78,7 +79,7 @@ private:
     Regex m_regex;
     std::string m_patternError;
     bool m_wholeBlock = false; // matches cannot cross line ends: search blocks whole
-    std::vector<std::pair<unsigned long, unsigned long>> m_visited; // device and inode of folders
+    std::set<std::pair<unsigned long, unsigned long>> m_visited; // device and inode of folders
     std::vector<char> m_buffer;
     std::string m_out;
     FindInFilesSummary m_summary;

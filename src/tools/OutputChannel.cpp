@@ -54,12 +54,26 @@ void OutputChannel::Deliver() {
     bool ended = false;
     {
         std::lock_guard lock(m_lock);
-        text.swap(m_pending);
-        messages.swap(m_messages);
         m_posted = false;
-        ended = m_ended && !m_endDelivered;
-        if (ended)
-            m_endDelivered = true;
+        if (m_pending.size() <= kDeliverLimit) {
+            text.swap(m_pending);
+        } else {
+            // A piece of whole lines at a time, so that the window stays responsive while a
+            // large backlog is shown; the rest comes in the next turn of the event loop.
+            const size_t end = m_pending.rfind('\n', kDeliverLimit - 1);
+            size_t cut = end == std::string::npos ? kDeliverLimit : end + 1;
+            while (cut > 1 && (static_cast<unsigned char>(m_pending[cut]) & 0xC0) == 0x80)
+                --cut; // never inside a character
+            text.assign(m_pending, 0, cut);
+            m_pending.erase(0, cut);
+            PostLocked();
+        }
+        if (m_pending.empty()) {
+            messages.swap(m_messages);
+            ended = m_ended && !m_endDelivered;
+            if (ended)
+                m_endDelivered = true;
+        }
     }
     m_taken.notify_all();
     if (!text.empty() && m_text)

@@ -23,6 +23,8 @@ public:
 
     // Text waiting for the main thread beyond this makes the worker wait.
     static constexpr size_t kBacklogLimit = 1u << 20;
+    // The most text handed to the main thread in one turn of its event loop.
+    static constexpr size_t kDeliverLimit = 64u << 10;
 
     static std::shared_ptr<OutputChannel> Create(Dispatcher& dispatcher, TextHandler text, EndHandler end);
 

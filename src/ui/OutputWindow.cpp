@@ -3,6 +3,7 @@
 #include "ui/Cp1252.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -60,15 +61,25 @@ void OutputPaneView::MarkLine(int line) {
     ensureCursorVisible();
 }
 
-void OutputPaneView::mouseDoubleClickEvent(QMouseEvent* event) {
-    const int line = cursorForPosition(event->position().toPoint()).blockNumber();
+bool OutputPaneView::ActivateLine(int line) {
     OutputLocation location;
-    if (m_model.Activate(static_cast<size_t>(line), location)) {
-        MarkLine(line);
-        emit LocationActivated(location);
+    if (line < 0 || !m_model.Activate(static_cast<size_t>(line), location))
+        return false;
+    MarkLine(line);
+    emit LocationActivated(location);
+    return true;
+}
+
+void OutputPaneView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!ActivateLine(cursorForPosition(event->position().toPoint()).blockNumber()))
+        QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void OutputPaneView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && ActivateLine(textCursor().blockNumber()))
         return;
-    }
-    QPlainTextEdit::mouseDoubleClickEvent(event);
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 OutputWindow::OutputWindow(QWidget* parent) : QDockWidget("Output", parent), m_tabs(new QTabWidget(this)) {

@@ -30,8 +30,12 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Enter on a line does what a double click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool ActivateLine(int line);
+
     OutputPane m_model;
 };
 

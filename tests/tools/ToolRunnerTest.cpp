@@ -156,6 +156,31 @@ TEST(ToolRunnerTest, AFailedStartIsReportedAndEndsTheRun) {
     EXPECT_NE(run.output.find("again\n"), std::string::npos);
 }
 
+TEST(ToolRunnerTest, ALargeBacklogReachesTheWindowInPiecesOfWholeLines) {
+    QueueDispatcher queue;
+    std::vector<std::string> pieces;
+    bool ended = false;
+    auto channel = OutputChannel::Create(
+        queue, [&](const std::string& text) { pieces.push_back(text); }, [&] { ended = true; });
+    std::string written;
+    for (int i = 0; written.size() < 300000; ++i)
+        written += "line " + std::to_string(i) + " \xC3\xA9\n";
+    written += std::string(100000, 'x'); // and a line longer than a piece
+    channel->Write(written);
+    channel->End();
+    EXPECT_EQ(queue.Drain(), static_cast<int>(pieces.size()));
+    EXPECT_TRUE(ended);
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_LE(pieces[i].size(), OutputChannel::kDeliverLimit);
+        if (i + 1 < pieces.size() && joined.size() + pieces[i].size() < 300000)
+            EXPECT_EQ(pieces[i].back(), '\n');
+        joined += pieces[i];
+    }
+    EXPECT_EQ(joined, written);
+    EXPECT_GT(pieces.size(), 5u);
+}
+
 TEST(ToolRunnerTest, ElapsedTimes) {
     using namespace std::chrono;
     EXPECT_EQ(ElapsedText(milliseconds(420)), "0.42 s");

@@ -6,6 +6,7 @@
 #include "app/QtDispatcher.h"
 #include "document/CTextDoc.h"
 #include "platform/Dispatcher.h"
+#include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
@@ -16,11 +17,15 @@
 #include "ui/ToolsDialog.h"
 #include "view/CTextView.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -95,6 +100,11 @@ TEST_F(ToolsUiTest, ACompilerErrorLeadsBackToTheFileAndLine) {
     const QPoint point = pane->cursorRect(cursor).center() + QPoint(4, 0);
     QTest::mouseDClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     EXPECT_EQ(CaretLine(), 2);
+    // And Enter on it.
+    m_frame->GotoLine(1);
+    pane->setTextCursor(QTextCursor(block));
+    QTest::keyClick(pane, Qt::Key_Return);
+    EXPECT_EQ(CaretLine(), 2);
 }
 
 TEST_F(ToolsUiTest, FindInFilesFillsItsPaneAndLeadsToTheLines) {
@@ -167,6 +177,64 @@ TEST_F(ToolsUiTest, TheToolsMenuAndItsCustomisationPage) {
     EXPECT_EQ(prompter.Texts()[1], "I cannot find the command \"korv-no-such-program\" for the menu entry "
                                    "\"Broken\".\n\nDo you want to change this?");
     EXPECT_EQ(dialog.Tools().size(), 3u);
+}
+
+// The two ways a tool runs outside the output window: detached with its words (no shell), and
+// in a terminal that stays open, where a shell reads the words quoted. A document whose name is
+// shell code is one argument in both.
+TEST_F(ToolsUiTest, DetachedAndStayOpenToolsPassHostileNamesAsOneArgument) {
+    const std::string source = MakeFile("$(touch x);y.c", "the text\n");
+    // A stand-in for the desktop's terminal: runs what follows "-e" (the stay-open shell then
+    // runs SHELL, here a program that ends at once).
+    const std::string terminal = MakeFile("terminal", "#!/bin/sh\nshift\nexec \"$@\"\n");
+    ::chmod(terminal.c_str(), 0755);
+    setenv("TERMINAL", terminal.c_str(), 1);
+    const char* savedShell = std::getenv("SHELL");
+    const std::string shell = savedShell ? savedShell : "";
+    setenv("SHELL", "/bin/true", 1);
+    ASSERT_NE(m_frame->OpenDocument(source), nullptr);
+    AppTools().tools = {
+        CToolsCmd{"&Copy", "cp", "%p detached.txt", m_scratch.Path(), "", "", false, false, true},
+        CToolsCmd{"&Stay", "cp", "%p terminal.txt", m_scratch.Path(), "", "", false, false, false}};
+    ASSERT_TRUE(m_frame->RunTool(0));
+    ASSERT_TRUE(m_frame->RunTool(1));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return FileExists(m_scratch.File("detached.txt")) && FileExists(m_scratch.File("terminal.txt"));
+        },
+        20000));
+    std::ifstream detached(m_scratch.File("detached.txt")), inTerminal(m_scratch.File("terminal.txt"));
+    std::string line;
+    EXPECT_TRUE(std::getline(detached, line) && line == "the text");
+    EXPECT_TRUE(std::getline(inTerminal, line) && line == "the text");
+    EXPECT_FALSE(FileExists(m_scratch.File("x")));
+    EXPECT_FALSE(FileExists("x"));
+    unsetenv("TERMINAL");
+    if (savedShell)
+        setenv("SHELL", shell.c_str(), 1);
+}
+
+// The argument prompt: Cancel runs nothing; the edited text is what runs.
+TEST_F(ToolsUiTest, TheArgumentPrompt) {
+    AppTools().tools = {CToolsCmd{"&Echo", "echo", "first", "", "", "", true, true, true}};
+    const auto answer = [](bool accept, const QString& text) {
+        QTimer::singleShot(0, [accept, text] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->textValue(), "first");
+            dialog->setTextValue(text);
+            accept ? dialog->accept() : dialog->reject();
+        });
+    };
+    answer(false, "ignored");
+    EXPECT_TRUE(m_frame->RunTool(0));
+    EXPECT_EQ(Pane("Echo"), nullptr) << "nothing ran";
+    answer(true, "'edited words' %c");
+    EXPECT_TRUE(m_frame->RunTool(0));
+    ASSERT_TRUE(WaitForText("Echo", "Finished (took "));
+    EXPECT_TRUE(Pane("Echo")->toPlainText().contains("\nedited words " +
+                                                     QString::fromStdString(CurrentFolder()) + "\n"))
+        << Pane("Echo")->toPlainText().toStdString();
 }
 
 TEST_F(ToolsUiTest, QuittingWhileAToolStillWrites) {

@@ -1,0 +1,137 @@
+#include "ui/ProjectView.h"
+
+#include "project/ProjectSet.h"
+
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <set>
+
+namespace korv {
+namespace {
+
+constexpr int kNodeRole = Qt::UserRole + 1;
+
+ProjectNode* NodeOf(const QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<ProjectNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+}
+
+QString Q(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+ProjectView::ProjectView(ProjectSet& projects, QWidget* parent)
+    : QDockWidget("Workspace", parent), m_projects(projects) {
+    setObjectName("WorkspaceBar");
+    m_tabs = new QTabWidget(this);
+    m_tree = new QTreeWidget(m_tabs);
+    m_tree->setObjectName("ProjectTree");
+    m_tree->setHeaderHidden(true);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tabs->addTab(m_tree, "Project View");
+    setWidget(m_tabs);
+    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+        if (ProjectNode* node = NodeOf(item))
+            emit NodeActivated(node);
+    });
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { emit ContextMenuWanted(m_tree->viewport()->mapToGlobal(at)); });
+    // The expanded state belongs to the project: it is written into the file.
+    const auto remember = [this](QTreeWidgetItem* item, bool expanded) {
+        if (ProjectNode* node = NodeOf(item); node && node->expanded != expanded) {
+            node->expanded = expanded;
+            if (CProjectDoc* owner = m_projects.Owner(node))
+                owner->SetModified();
+        }
+    };
+    connect(m_tree, &QTreeWidget::itemExpanded, this,
+            [remember](QTreeWidgetItem* item) { remember(item, true); });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this,
+            [remember](QTreeWidgetItem* item) { remember(item, false); });
+}
+
+QTreeWidgetItem* ProjectView::MakeItem(const ProjectNode& node, bool bold) {
+    const CProjectItem& item = node.item;
+    auto* widgetItem = new QTreeWidgetItem();
+    widgetItem->setText(0, Q(item.type == kItemFtpFile ? item.name : item.name));
+    widgetItem->setToolTip(0, Q(item.type == kItemFtpFile ? item.FtpDisplay() : item.path));
+    widgetItem->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+    if (bold) {
+        QFont font = widgetItem->font(0);
+        font.setBold(true);
+        widgetItem->setFont(0, font);
+    }
+    return widgetItem;
+}
+
+void ProjectView::AddChildren(QTreeWidgetItem* parent, const ProjectNode& node, int depth) {
+    for (const auto& child : node.Children()) {
+        const CProjectDoc* sub = m_projects.Referenced(child.get());
+        // A sub-project's title shows the project's own title item and its items.
+        const ProjectNode& shown = sub && sub->tree && depth < 64 ? *sub->tree : *child;
+        QTreeWidgetItem* item = MakeItem(shown, sub && sub == m_projects.Active());
+        parent->addChild(item);
+        if (&shown != child.get())
+            AddChildren(item, shown, depth + 1);
+        else
+            AddChildren(item, *child, depth + 1);
+        item->setExpanded(shown.expanded);
+    }
+}
+
+void ProjectView::Rebuild() {
+    std::set<const ProjectNode*> selected;
+    for (ProjectNode* node : SelectedNodes())
+        selected.insert(node);
+    m_tree->blockSignals(true);
+    m_tree->clear();
+    for (const auto& project : m_projects.Projects()) {
+        if (!project->tree || m_projects.ReferenceTo(project.get()))
+            continue; // shown below the project that lists it
+        QTreeWidgetItem* item = MakeItem(*project->tree, project.get() == m_projects.Active());
+        m_tree->addTopLevelItem(item);
+        AddChildren(item, *project->tree, 0);
+        item->setExpanded(project->tree->expanded);
+    }
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (selected.count(NodeOf(*it)))
+            (*it)->setSelected(true);
+    m_tree->blockSignals(false);
+}
+
+std::vector<ProjectNode*> ProjectView::SelectedNodes() const {
+    std::vector<ProjectNode*> nodes;
+    for (QTreeWidgetItem* item : m_tree->selectedItems())
+        if (ProjectNode* node = NodeOf(item))
+            nodes.push_back(node);
+    return nodes;
+}
+
+ProjectNode* ProjectView::TargetNode() const {
+    ProjectNode* node = NodeOf(m_tree->currentItem());
+    if (!node || !m_tree->currentItem()->isSelected())
+        return m_projects.Active() ? m_projects.Active()->tree.get() : nullptr;
+    if (node->item.type == kItemTitle || node->item.type == kItemHeading)
+        return node;
+    return node->Parent();
+}
+
+QTreeWidgetItem* ProjectView::ItemOf(const ProjectNode* node) const {
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (NodeOf(*it) == node)
+            return *it;
+    return nullptr;
+}
+
+void ProjectView::Select(const ProjectNode* node) {
+    if (QTreeWidgetItem* item = ItemOf(node)) {
+        m_tree->clearSelection();
+        m_tree->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+} // namespace korv
