@@ -50,6 +50,10 @@ TagsView::TagsView(QWidget* parent) : QWidget(parent) {
     });
 }
 
+TagsView::~TagsView() {
+    qDeleteAll(m_trash);
+}
+
 const Tag* TagsView::TagOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<const Tag*>(item->data(0, kTagRole).value<quintptr>()) : nullptr;
 }
@@ -92,17 +96,21 @@ void TagsView::RemoveProject(uint64_t id, bool removeTop) {
     m_fills.erase(
         std::remove_if(m_fills.begin(), m_fills.end(), [id](const FillJob& fill) { return fill.id == id; }),
         m_fills.end());
-    if (m_fills.empty())
-        m_timer.stop();
     const auto it = m_projects.find(id);
     if (it == m_projects.end())
         return;
     if (removeTop) {
-        delete it->second.top;
+        QTreeWidgetItem* top = it->second.top;
+        m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(top));
+        m_trash.push_back(top);
         m_projects.erase(it);
+        m_timer.start();
         return;
     }
-    qDeleteAll(it->second.top->takeChildren());
+    for (QTreeWidgetItem* child : it->second.top->takeChildren())
+        m_trash.push_back(child);
+    if (!m_trash.empty())
+        m_timer.start();
     it->second.hasData = false;
     UpdateTopText(id);
 }
@@ -170,7 +178,20 @@ void TagsView::QueueGlobals(FillJob& fill) {
 void TagsView::RunSlice() {
     Stopwatch watch;
     int sinceCheck = 0;
-    while (!m_fills.empty()) {
+    // Detached items first, one at a time: their children are taken out and wait their turn.
+    while (!m_trash.empty()) {
+        QTreeWidgetItem* item = m_trash.back();
+        m_trash.pop_back();
+        for (QTreeWidgetItem* child : item->takeChildren())
+            m_trash.push_back(child);
+        delete item;
+        if (++sinceCheck >= 256) {
+            sinceCheck = 0;
+            if (watch.Seconds() >= kSliceSeconds)
+                break;
+        }
+    }
+    while (m_trash.empty() && !m_fills.empty()) {
         FillJob& fill = m_fills.front();
         if (fill.steps.empty()) {
             if (!fill.globalsQueued) {
@@ -202,12 +223,12 @@ void TagsView::RunSlice() {
         }
     }
     m_longestSlice = std::max(m_longestSlice, watch.Seconds());
-    if (m_fills.empty())
+    if (m_fills.empty() && m_trash.empty())
         m_timer.stop();
 }
 
 void TagsView::FinishFills() {
-    while (!m_fills.empty())
+    while (IsFilling())
         RunSlice();
 }
 

@@ -1,7 +1,7 @@
 // The "Tags View" tab of the workspace bar: one top item per open project, its tags below in
 // "Classes" (classes with their members, nested classes under their parent) and "Globals"
 // ("Functions", "Variables", "#defines", "Enums"). A new database is added in slices of at most
-// 0.2 s of work, so the window stays responsive while hundreds of thousands of tags go in.
+// 40 ms of work, so the window stays responsive while hundreds of thousands of tags go in.
 #pragma once
 
 #include <QTimer>
@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -23,6 +24,7 @@ class TagsView : public QWidget {
     Q_OBJECT
 public:
     explicit TagsView(QWidget* parent = nullptr);
+    ~TagsView() override;
 
     // A project's top item, made when missing; its text follows the project's state.
     void SetProject(uint64_t id, const std::string& title, bool enabled);
@@ -31,7 +33,7 @@ public:
     void RemoveProject(uint64_t id, bool removeTop);
     // Starts adding the database's tags below the project's top item (its old items go first).
     void Fill(uint64_t id, const TagsDatabase* db);
-    bool IsFilling() const { return !m_fills.empty(); }
+    bool IsFilling() const { return !m_fills.empty() || !m_trash.empty(); }
     // Adds until the pending fills are done, without waiting for the event loop (benchmark).
     void FinishFills();
 
@@ -43,7 +45,9 @@ public:
     // The longest slice of work so far, in seconds.
     double LongestSlice() const { return m_longestSlice; }
 
-    static constexpr double kSliceSeconds = 0.2;
+    // The work done between two looks at the event loop: short enough that typing never waits
+    // noticeably while a big tree fills.
+    static constexpr double kSliceSeconds = 0.04;
 
 signals:
     void TagActivated(uint64_t project, const Tag* tag);
@@ -74,6 +78,8 @@ private:
     QTimer m_timer;
     std::map<uint64_t, Project> m_projects;
     std::deque<FillJob> m_fills;
+    // Items taken out of the tree, deleted a few at a time (a big tree would hold the window up).
+    std::vector<QTreeWidgetItem*> m_trash;
     double m_longestSlice = 0;
 };
 
