@@ -27,22 +27,31 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-// Waits for the generator; a stop ends it first. Answers the wait status, or -1 when stopped.
+// Waits for the generator; a stop ends it first (SIGTERM, then SIGKILL after a second, so a
+// generator that ignores the first never holds up closing). Answers the wait status, or -1 when
+// stopped.
 int WaitForGenerator(pid_t pid, const std::atomic<bool>& stop, int wake) {
+    int waitedAfterKill = 0;
     bool killed = false;
     for (;;) {
         if (stop && !killed) {
             ::kill(pid, SIGTERM);
             killed = true;
+        } else if (killed && ++waitedAfterKill == 50) {
+            ::kill(pid, SIGKILL);
         }
         int status = 0;
-        const pid_t done = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid)
             return killed ? -1 : status;
         if (done < 0 && errno != EINTR)
             return killed ? -1 : status;
         pollfd fd = {wake, POLLIN, 0};
-        ::poll(&fd, 1, 20);
+        if (::poll(&fd, 1, 20) > 0) {
+            char drain[64];
+            while (::read(wake, drain, sizeof drain) > 0) {
+            }
+        }
     }
 }
 

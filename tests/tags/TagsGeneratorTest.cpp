@@ -199,17 +199,21 @@ TEST_F(TagsGenerator, AFailedRunKeepsTheOldTagsAndIsReported) {
 }
 
 TEST_F(TagsGenerator, AClosedProjectEndsItsGeneratorAndGetsNoResult) {
-    const uint64_t id = OpenProject(Settings("sh", "-c 'sleep 20'"));
-    ASSERT_EQ(m_tags.Update(id, TagsManager::UpdateKind::ByHand), TagsManager::StartResult::Started);
-    EXPECT_EQ(m_tags.Update(id, TagsManager::UpdateKind::ByHand), TagsManager::StartResult::Running);
-    std::this_thread::sleep_for(100ms);
-    const auto started = std::chrono::steady_clock::now();
-    m_tags.Close(id);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    m_queue.Drain();
-    EXPECT_TRUE(m_changed.empty());
-    EXPECT_TRUE(m_failures.empty());
-    EXPECT_EQ(m_tags.Database(id), nullptr);
+    // A generator that ignores SIGTERM is killed all the same.
+    for (const char* args : {"-c 'sleep 20'", "-c 'trap \"\" TERM; sleep 20; sleep 20'"}) {
+        SCOPED_TRACE(args);
+        const uint64_t id = OpenProject(Settings("sh", args));
+        ASSERT_EQ(m_tags.Update(id, TagsManager::UpdateKind::ByHand), TagsManager::StartResult::Started);
+        EXPECT_EQ(m_tags.Update(id, TagsManager::UpdateKind::ByHand), TagsManager::StartResult::Running);
+        std::this_thread::sleep_for(100ms);
+        const auto started = std::chrono::steady_clock::now();
+        m_tags.Close(id);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        m_queue.Drain();
+        EXPECT_TRUE(m_changed.empty());
+        EXPECT_TRUE(m_failures.empty());
+        EXPECT_EQ(m_tags.Database(id), nullptr);
+    }
 
     // A result already on its way when the project closes is dropped too.
     Write("tags", "helper\tshapes.cpp\t/^static int helper(int a, int b) {$/;\"\tf\n");
