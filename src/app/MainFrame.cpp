@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/MainFrameTags.h"
 
 #include "app/ChildFrame.h"
 #include "app/MainFrameProject.h"
@@ -280,6 +281,7 @@ void CMainFrame::CreateMenus() {
 
     CreateToolsMenu();
     CreateProjectMenu();
+    CreateTagsMenu();
 
     m_windowMenu = menuBar()->addMenu("&Window");
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
@@ -577,6 +579,8 @@ bool CMainFrame::SaveDocument(CTextDoc& doc) {
         return SaveDocumentAs(doc);
     }
     bool saved = doc.OnSaveDocument(doc.PathName());
+    if (saved)
+        NoteTagsSaved(doc.PathName());
     UpdateTitles();
     UpdateStatusPanes();
     return saved;

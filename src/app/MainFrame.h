@@ -37,6 +37,10 @@ struct KeyRow;
 struct PaletteEntry;
 struct ToolsState;
 struct ProjectState;
+struct Tag;
+struct TagsState;
+class TagsManager;
+class TagsView;
 class CProjectDoc;
 class ProjectNode;
 class ProjectSet;
@@ -220,6 +224,22 @@ public:
     // Opens the file (or activates its window) at the line, counted from 1 and clamped.
     bool OpenAtLine(const std::string& path, int line);
 
+    // ---- Tags (MainFrameTags.cpp) -----------------------------------------------------------------
+    TagsManager& Tags();
+    TagsView* TagsPane() const;
+    // Follows the open projects: their top items, settings and the reading of their tags file.
+    void SyncTags();
+    // Tags > Update Tags: runs the generator of the active project.
+    void OnUpdateTags();
+    // Tags > Jump to Tag: the name at the caret (or selected) in the active project's tags.
+    void OnJumpToTag();
+    // All definitions of the name in the active project: one is jumped to, several are offered.
+    bool JumpToTagName(const std::string& name);
+    // Opens the tag's file at its line or at the line its pattern finds.
+    bool JumpToTag(uint64_t project, const Tag& tag);
+    // A document was saved (automatic updates wait for one).
+    void NoteTagsSaved(const std::string& path);
+
     // ---- Projects and the workspace (MainFrameProject.cpp) ---------------------------------------
     ProjectSet& Projects();
     ProjectView* ProjectPane() const;
@@ -268,6 +288,7 @@ private:
     void CreateBookmarkToolBar();
     void CreateToolsMenu();
     void CreateProjectMenu();
+    void CreateTagsMenu();
     void ProjectsChanged();
     void ReapStoppedTools();
     // Stops every tool and search and joins their workers (quitting).
@@ -366,6 +387,7 @@ private:
     QLabel* m_encodingPane = nullptr;
     std::unique_ptr<ToolsState> m_tools;
     std::unique_ptr<ProjectState> m_project;
+    std::unique_ptr<TagsState> m_tags;
 };
 
 } // namespace korv

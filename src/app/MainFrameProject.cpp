@@ -179,6 +179,7 @@ void CMainFrame::RebuildProjectMenu() {
 
 void CMainFrame::ProjectsChanged() {
     m_project->view->Rebuild();
+    SyncTags();
     if (!m_project->projects.Projects().empty())
         m_project->view->show();
     RebuildProjectMenu();

@@ -14,7 +14,7 @@ namespace korv {
 struct TagsSettings {
     bool enabled = false;
     std::string program = "ctags";
-    std::string args = "%p";
+    std::string args = "-R --fields=+a ."; // the whole project folder, with members' access
     bool autoUpdate = false;
     int period = 60;
     int kbdDelay = 5;

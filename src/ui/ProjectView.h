@@ -28,6 +28,8 @@ public:
     ProjectNode* TargetNode() const;
     void Select(const ProjectNode* node);
     QTreeWidget* Tree() const { return m_tree; }
+    // The tabs of the workspace bar (the tags add theirs).
+    QTabWidget* Tabs() const { return m_tabs; }
     // The tree item that shows a node (tests).
     QTreeWidgetItem* ItemOf(const ProjectNode* node) const;
 

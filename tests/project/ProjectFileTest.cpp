@@ -87,7 +87,7 @@ TEST(ProjectFileTest, ANewProjectIsWrittenLineForLine) {
         "\t\t<Config name=\"Win32 Debug\" active=\"yes\"/>\n"
         "\t\t<Config name=\"Win32 Release\"/>\n"
         "\t</Configurations>\n"
-        "\t<Tags enabled=\"no\" program=\"ctags\" args=\"%p\" auto=\"no\" period=\"60\" kbd-delay=\"5\"/>\n"
+        "\t<Tags enabled=\"no\" program=\"ctags\" args=\"-R --fields=+a .\" auto=\"no\" period=\"60\" kbd-delay=\"5\"/>\n"
         "\t<ProjectTree>\n"
         "\t\t<Branch name=\"Demo\" type=\"Title\" expanded=\"yes\">\n"
         "\t\t\t<Branch name=\"Lib\" type=\"Title\" expanded=\"no\" path=\"lib/Lib.prj\" active=\"yes\"/>\n"

@@ -1,0 +1,235 @@
+#include "ui/TagsView.h"
+
+#include "platform/Stopwatch.h"
+#include "tags/TagsDatabase.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+namespace korv {
+namespace {
+
+constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kProjectRole = Qt::UserRole + 2;
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool ByName(const Tag* a, const Tag* b) {
+    return a->ShortName() < b->ShortName();
+}
+
+QString ItemText(const Tag& tag) {
+    QString text = Q(tag.ShortName());
+    if (tag.type == TagType::Function)
+        text += "()";
+    return text;
+}
+
+} // namespace
+
+TagsView::TagsView(QWidget* parent) : QWidget(parent) {
+    setObjectName("TagsView");
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName("TagsTree");
+    m_tree->setHeaderHidden(true);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tree);
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &TagsView::RunSlice);
+    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+        if (const Tag* tag = TagOf(item))
+            emit TagActivated(ProjectOf(item), tag);
+    });
+}
+
+TagsView::~TagsView() {
+    qDeleteAll(m_trash);
+}
+
+const Tag* TagsView::TagOf(const QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<const Tag*>(item->data(0, kTagRole).value<quintptr>()) : nullptr;
+}
+
+uint64_t TagsView::ProjectOf(const QTreeWidgetItem* item) const {
+    while (item && item->parent())
+        item = item->parent();
+    return item ? item->data(0, kProjectRole).value<qulonglong>() : 0;
+}
+
+void TagsView::UpdateTopText(uint64_t id) {
+    const auto it = m_projects.find(id);
+    if (it == m_projects.end())
+        return;
+    const Project& project = it->second;
+    QString text = Q(project.title);
+    const bool filling =
+        std::any_of(m_fills.begin(), m_fills.end(), [id](const FillJob& fill) { return fill.id == id; });
+    if (filling)
+        text += " (adding tags)";
+    else if (!project.enabled)
+        text += " (disabled)";
+    else if (!project.hasData)
+        text += " (no data available)";
+    project.top->setText(0, text);
+}
+
+void TagsView::SetProject(uint64_t id, const std::string& title, bool enabled) {
+    Project& project = m_projects[id];
+    if (!project.top) {
+        project.top = new QTreeWidgetItem(m_tree);
+        project.top->setData(0, kProjectRole, QVariant::fromValue<qulonglong>(id));
+    }
+    project.title = title;
+    project.enabled = enabled;
+    UpdateTopText(id);
+}
+
+void TagsView::RemoveProject(uint64_t id, bool removeTop) {
+    m_fills.erase(
+        std::remove_if(m_fills.begin(), m_fills.end(), [id](const FillJob& fill) { return fill.id == id; }),
+        m_fills.end());
+    const auto it = m_projects.find(id);
+    if (it == m_projects.end())
+        return;
+    if (removeTop) {
+        QTreeWidgetItem* top = it->second.top;
+        m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(top));
+        m_trash.push_back(top);
+        m_projects.erase(it);
+        m_timer.start();
+        return;
+    }
+    for (QTreeWidgetItem* child : it->second.top->takeChildren())
+        m_trash.push_back(child);
+    if (!m_trash.empty())
+        m_timer.start();
+    it->second.hasData = false;
+    UpdateTopText(id);
+}
+
+QTreeWidgetItem* TagsView::Branch(QTreeWidgetItem* parent, const char* name) {
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == name && !TagOf(parent->child(i)))
+            return parent->child(i);
+    auto* item = new QTreeWidgetItem(parent, QStringList(name));
+    return item;
+}
+
+void TagsView::Fill(uint64_t id, const TagsDatabase* db) {
+    RemoveProject(id, false);
+    const auto it = m_projects.find(id);
+    if (it == m_projects.end() || !db)
+        return;
+    QTreeWidgetItem* classes = Branch(it->second.top, "Classes");
+    classes->setExpanded(true);
+    FillJob fill;
+    fill.id = id;
+    fill.db = db;
+    std::vector<const Tag*> top = db->TopClasses();
+    std::sort(top.begin(), top.end(), ByName);
+    for (const Tag* tag : top)
+        fill.steps.push_back({classes, tag});
+    it->second.hasData = true;
+    m_fills.push_back(std::move(fill));
+    UpdateTopText(id);
+    m_timer.start();
+}
+
+void TagsView::QueueGlobals(FillJob& fill) {
+    fill.globalsQueued = true;
+    QTreeWidgetItem* top = m_projects[fill.id].top;
+    QTreeWidgetItem* globals = Branch(top, "Globals");
+    globals->setExpanded(true);
+    QTreeWidgetItem* functions = Branch(globals, "Functions");
+    QTreeWidgetItem* variables = Branch(globals, "Variables");
+    QTreeWidgetItem* defines = Branch(globals, "#defines");
+    QTreeWidgetItem* enums = Branch(globals, "Enums");
+    std::vector<const Tag*> tags(fill.db->Globals().begin(), fill.db->Globals().end());
+    std::stable_sort(tags.begin(), tags.end(), ByName);
+    for (const Tag* tag : tags) {
+        switch (tag->type) {
+        case TagType::Function:
+            fill.steps.push_back({functions, tag});
+            break;
+        case TagType::Variable:
+        case TagType::MemberVar:
+            fill.steps.push_back({variables, tag});
+            break;
+        case TagType::Define:
+            fill.steps.push_back({defines, tag});
+            break;
+        case TagType::Enumeration:
+            fill.steps.push_back({enums, tag});
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TagsView::RunSlice() {
+    Stopwatch watch;
+    int sinceCheck = 0;
+    // Detached items first, one at a time: their children are taken out and wait their turn.
+    while (!m_trash.empty()) {
+        QTreeWidgetItem* item = m_trash.back();
+        m_trash.pop_back();
+        for (QTreeWidgetItem* child : item->takeChildren())
+            m_trash.push_back(child);
+        delete item;
+        if (++sinceCheck >= 256) {
+            sinceCheck = 0;
+            if (watch.Seconds() >= kSliceSeconds)
+                break;
+        }
+    }
+    while (m_trash.empty() && !m_fills.empty()) {
+        FillJob& fill = m_fills.front();
+        if (fill.steps.empty()) {
+            if (!fill.globalsQueued) {
+                QueueGlobals(fill);
+                continue;
+            }
+            const uint64_t id = fill.id;
+            m_fills.pop_front();
+            UpdateTopText(id);
+            continue;
+        }
+        const Step step = fill.steps.front();
+        fill.steps.pop_front();
+        auto* item = new QTreeWidgetItem(QStringList(ItemText(*step.tag)));
+        item->setData(0, kTagRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(step.tag)));
+        item->setToolTip(0, Q(step.tag->name + "  (" + step.tag->file + ")"));
+        step.parent->addChild(item);
+        if (!step.tag->members.empty()) {
+            std::vector<const Tag*> members(step.tag->members.begin(), step.tag->members.end());
+            std::stable_sort(members.begin(), members.end(), ByName);
+            // Depth first, so that a class is complete before its neighbours.
+            for (auto it = members.rbegin(); it != members.rend(); ++it)
+                fill.steps.push_front({item, *it});
+        }
+        if (++sinceCheck >= 64) {
+            sinceCheck = 0;
+            if (watch.Seconds() >= kSliceSeconds)
+                break;
+        }
+    }
+    m_longestSlice = std::max(m_longestSlice, watch.Seconds());
+    if (m_fills.empty() && m_trash.empty())
+        m_timer.stop();
+}
+
+void TagsView::FinishFills() {
+    while (IsFilling())
+        RunSlice();
+}
+
+} // namespace korv

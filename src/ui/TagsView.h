@@ -1,0 +1,86 @@
+// The "Tags View" tab of the workspace bar: one top item per open project, its tags below in
+// "Classes" (classes with their members, nested classes under their parent) and "Globals"
+// ("Functions", "Variables", "#defines", "Enums"). A new database is added in slices of at most
+// 40 ms of work, so the window stays responsive while hundreds of thousands of tags go in.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace korv {
+
+struct Tag;
+class TagsDatabase;
+
+class TagsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TagsView(QWidget* parent = nullptr);
+    ~TagsView() override;
+
+    // A project's top item, made when missing; its text follows the project's state.
+    void SetProject(uint64_t id, const std::string& title, bool enabled);
+    // Removes the project's items (and its top item when `removeTop`); a pending fill of it is
+    // cancelled first, so no item can outlive the database it points into.
+    void RemoveProject(uint64_t id, bool removeTop);
+    // Starts adding the database's tags below the project's top item (its old items go first).
+    void Fill(uint64_t id, const TagsDatabase* db);
+    bool IsFilling() const { return !m_fills.empty() || !m_trash.empty(); }
+    // Adds until the pending fills are done, without waiting for the event loop (benchmark).
+    void FinishFills();
+
+    QTreeWidget* Tree() const { return m_tree; }
+    // The tag an item stands for (a class entry's own tag), or nullptr for a branch.
+    static const Tag* TagOf(const QTreeWidgetItem* item);
+    // The project an item belongs to, or 0.
+    uint64_t ProjectOf(const QTreeWidgetItem* item) const;
+    // The longest slice of work so far, in seconds.
+    double LongestSlice() const { return m_longestSlice; }
+
+    // The work done between two looks at the event loop: short enough that typing never waits
+    // noticeably while a big tree fills.
+    static constexpr double kSliceSeconds = 0.04;
+
+signals:
+    void TagActivated(uint64_t project, const Tag* tag);
+
+private:
+    struct Step {
+        QTreeWidgetItem* parent;
+        const Tag* tag;
+    };
+    struct FillJob {
+        uint64_t id;
+        std::deque<Step> steps;
+        bool globalsQueued = false;
+        const TagsDatabase* db = nullptr;
+    };
+    struct Project {
+        QTreeWidgetItem* top = nullptr;
+        std::string title;
+        bool enabled = false;
+        bool hasData = false;
+    };
+    void RunSlice();
+    void UpdateTopText(uint64_t id);
+    QTreeWidgetItem* Branch(QTreeWidgetItem* parent, const char* name);
+    void QueueGlobals(FillJob& fill);
+
+    QTreeWidget* m_tree;
+    QTimer m_timer;
+    std::map<uint64_t, Project> m_projects;
+    std::deque<FillJob> m_fills;
+    // Items taken out of the tree, deleted a few at a time (a big tree would hold the window up).
+    std::vector<QTreeWidgetItem*> m_trash;
+    double m_longestSlice = 0;
+};
+
+} // namespace korv
