@@ -3,6 +3,7 @@
 #include "macro/MacroEval.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -44,9 +45,17 @@ struct MacroMachine::Step {
         PushCall,      // Push A; PushFrm (n, m); Call t
         PopFrmPush,    // PopFrm; Push A
         PopFrmEval,    // PopFrm; Load R = A; Pop A; Eval op
+        // Integer forms of the commonest runs, taken through `dispatch` only; when the values are
+        // not plain integers in existing slots they go on as the general step of their `code`.
+        AddVarImm,      // UpdateVar with Plus and an INT constant (i++)
+        LessVarImmJz,   // TestVarImmJz with Less and an INT constant (i < n)
+        AddVarVarStore, // VarOpVarStore with Plus (s = s + i)
+        CodeCount,
     };
     Code code = Ret;
-    uint8_t area = 0; // MacroOperand of the (first) fused INDEX
+    uint8_t dispatch = Ret; // the label that runs the step: `code`, or one of its integer forms
+    int32_t immInt = 0;     // the INT constant of an integer form
+    uint8_t area = 0;       // MacroOperand of the (first) fused INDEX
     uint8_t area2 = 0;
     uint8_t area3 = 0;
     bool needX = true; // a later instruction may read the X the run leaves
@@ -272,9 +281,25 @@ void MacroMachine::Translate() {
             break;
         }
     }
-    for (Step& s : m_steps)
+    auto isFrameArea = [](uint8_t area) {
+        return area == static_cast<uint8_t>(MacroOperand::Local) ||
+               area == static_cast<uint8_t>(MacroOperand::Argument);
+    };
+    for (Step& s : m_steps) {
         s.toTest = s.code == Step::UpdateVar && s.next >= 0 && static_cast<size_t>(s.next) < n &&
                    m_steps[static_cast<size_t>(s.next)].code == Step::TestVarImmJz;
+        s.dispatch = s.code;
+        const bool intImm = s.imm && s.imm->Kind() == MacroKind::Int;
+        if (intImm)
+            s.immInt = s.imm->IntValue();
+        if (s.code == Step::UpdateVar && s.op == MacroOperator::Plus && intImm && isFrameArea(s.area))
+            s.dispatch = Step::AddVarImm;
+        else if (s.code == Step::TestVarImmJz && s.op == MacroOperator::Less && intImm && isFrameArea(s.area))
+            s.dispatch = Step::LessVarImmJz;
+        else if (s.code == Step::VarOpVarStore && s.op == MacroOperator::Plus && isFrameArea(s.area) &&
+                 isFrameArea(s.area2) && isFrameArea(s.area3))
+            s.dispatch = Step::AddVarVarStore;
+    }
 }
 
 void MacroMachine::RefreshFrame() {
@@ -284,6 +309,9 @@ void MacroMachine::RefreshFrame() {
         return;
     }
     const Frame& f = m_frames.back();
+    m_topBase = f.base;
+    m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
+    m_topSerial = f.serial;
     m_argBase = m_slots.data() + f.base;
     m_argCount = f.args;
     m_localBase = m_argBase + f.args;
@@ -292,6 +320,15 @@ void MacroMachine::RefreshFrame() {
 
 void MacroMachine::SetX(uint8_t area, int32_t index) {
     const uint32_t i = static_cast<uint32_t>(index);
+    // The top frame's variables, the common case, without looking the frame up.
+    if (area == static_cast<uint8_t>(MacroOperand::Local) && i < m_localCount) {
+        m_x.SetRef(MacroArea::Frame, m_topBase + m_argCount + i, m_topDepth, m_topSerial);
+        return;
+    }
+    if (area == static_cast<uint8_t>(MacroOperand::Argument) && i < m_argCount) {
+        m_x.SetRef(MacroArea::Frame, m_topBase + i, m_topDepth, m_topSerial);
+        return;
+    }
     switch (static_cast<MacroOperand>(area)) {
     case MacroOperand::Global:
         if (i < m_globals.size()) {
@@ -454,14 +491,16 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
         return false;
     }
     Frame f{static_cast<uint32_t>(m_slots.size()), n, m, m_nextSerial++};
-    m_slots.resize(m_slots.size() + n + m);
-    // The first pushed argument is slot 0; missing ones stay UNDEFINED.
-    for (uint32_t i = n; i-- > 0;) {
-        if (m_stack.empty())
-            break;
-        m_slots[f.base + i] = std::move(m_stack.back());
-        m_stack.pop_back();
-    }
+    // The first pushed argument is slot 0; the top of the stack is the last argument, and missing
+    // ones (the first when the stack runs short) stay UNDEFINED, as do the locals.
+    const size_t have = std::min<size_t>(n, m_stack.size());
+    for (size_t i = have; i < n; ++i)
+        m_slots.emplace_back();
+    for (size_t i = m_stack.size() - have; i < m_stack.size(); ++i)
+        m_slots.push_back(std::move(m_stack[i]));
+    m_stack.resize(m_stack.size() - have);
+    for (uint32_t i = 0; i < m; ++i)
+        m_slots.emplace_back();
     m_frames.push_back(f);
     RefreshFrame();
     return true;
@@ -621,12 +660,56 @@ MacroRunResult MacroMachine::Run() {
     // Threaded dispatch: each step ends in a jump of its own to the next, which the processor
     // predicts far better than one shared jump.
     static void* const kLabels[] = {
-        &&L_Load,          &&L_Index,    &&L_Call,       &&L_CallBuiltin, &&L_Ret,          &&L_Eval,
-        &&L_Jmp,           &&L_Jz,       &&L_Jnz,        &&L_Je,          &&L_Jne,          &&L_PushFrm,
-        &&L_PopFrm,        &&L_Push,     &&L_Pop,        &&L_LoadVar,     &&L_StoreVar,     &&L_EvalImm,
-        &&L_EvalImmJz,     &&L_EvalVar,  &&L_EvalJz,     &&L_VarImm,      &&L_TestVarImmJz, &&L_UpdateVar,
-        &&L_VarOpVarStore, &&L_PushCall, &&L_PopFrmPush, &&L_PopFrmEval,
+        &&L_Load,
+        &&L_Index,
+        &&L_Call,
+        &&L_CallBuiltin,
+        &&L_Ret,
+        &&L_Eval,
+        &&L_Jmp,
+        &&L_Jz,
+        &&L_Jnz,
+        &&L_Je,
+        &&L_Jne,
+        &&L_PushFrm,
+        &&L_PopFrm,
+        &&L_Push,
+        &&L_Pop,
+        &&L_LoadVar,
+        &&L_StoreVar,
+        &&L_EvalImm,
+        &&L_EvalImmJz,
+        &&L_EvalVar,
+        &&L_EvalJz,
+        &&L_VarImm,
+        &&L_TestVarImmJz,
+        &&L_UpdateVar,
+        &&L_VarOpVarStore,
+        &&L_PushCall,
+        &&L_PopFrmPush,
+        &&L_PopFrmEval,
+        &&L_AddVarImm,
+        &&L_LessVarImmJz,
+        &&L_AddVarVarStore,
     };
+    static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == Step::CodeCount);
+    // The top frame's slots in registers; reloaded after every step that pushes or pops a frame.
+    MacroValue* argBase = m_argBase;
+    MacroValue* localBase = m_localBase;
+    uint32_t argCount = m_argCount;
+    uint32_t localCount = m_localCount;
+#define KORV_FRAME()                                                                                         \
+    do {                                                                                                     \
+        argBase = m_argBase;                                                                                 \
+        localBase = m_localBase;                                                                             \
+        argCount = m_argCount;                                                                               \
+        localCount = m_localCount;                                                                           \
+    } while (0)
+    // A Local or Argument slot of the top frame, or null.
+#define KORV_FRAME_SLOT(area, index)                                                                         \
+    (static_cast<MacroOperand>(area) == MacroOperand::Local                                                  \
+         ? (static_cast<uint32_t>(index) < localCount ? localBase + (index) : nullptr)                       \
+         : (static_cast<uint32_t>(index) < argCount ? argBase + (index) : nullptr))
     const Step* sp = nullptr;
 #define KORV_NEXT                                                                                            \
     do {                                                                                                     \
@@ -634,7 +717,7 @@ MacroRunResult MacroMachine::Run() {
             goto done;                                                                                       \
         sp = &steps[pc];                                                                                     \
         ++count;                                                                                             \
-        goto* kLabels[sp->code];                                                                             \
+        goto* kLabels[sp->dispatch];                                                                         \
     } while (0)
     KORV_NEXT;
     {
@@ -695,6 +778,59 @@ MacroRunResult MacroMachine::Run() {
             if (!eval(sp->op))
                 KORV_NEXT;
             writeVar(sp->area3, sp->index3);
+            if (sp->needX)
+                SetX(sp->area3, sp->index3);
+            pc = sp->next;
+            KORV_NEXT;
+        }
+        L_AddVarImm : {
+            MacroValue* x = KORV_FRAME_SLOT(sp->area, sp->index);
+            if (!x || x->Kind() != MacroKind::Int || m_a.Kind() > MacroKind::Real ||
+                m_r.Kind() > MacroKind::Real)
+                goto L_UpdateVar;
+            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
+                                                   static_cast<uint32_t>(sp->immInt));
+            m_r.SetInt(sp->immInt);
+            m_a.SetInt(v);
+            x->SetInt(v);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            pc = sp->next;
+            if (sp->toTest) {
+                sp = &steps[pc];
+                ++count;
+                goto* kLabels[sp->dispatch];
+            }
+            KORV_NEXT;
+        }
+        L_LessVarImmJz : {
+            MacroValue* x = KORV_FRAME_SLOT(sp->area, sp->index);
+            if (!x || x->Kind() != MacroKind::Int || m_a.Kind() > MacroKind::Real ||
+                m_r.Kind() > MacroKind::Real)
+                goto L_TestVarImmJz;
+            const bool less = x->IntValue() < sp->immInt;
+            m_r.SetInt(sp->immInt);
+            m_a.SetInt(less);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            if (less)
+                pc = sp->next;
+            else
+                KORV_JUMP(sp->target);
+            KORV_NEXT;
+        }
+        L_AddVarVarStore : {
+            MacroValue* x = KORV_FRAME_SLOT(sp->area, sp->index);
+            MacroValue* y = KORV_FRAME_SLOT(sp->area2, sp->index2);
+            MacroValue* z = KORV_FRAME_SLOT(sp->area3, sp->index3);
+            if (!x || !y || !z || x->Kind() != MacroKind::Int || y->Kind() != MacroKind::Int ||
+                z->Kind() > MacroKind::Real || m_a.Kind() > MacroKind::Real || m_r.Kind() > MacroKind::Real)
+                goto L_VarOpVarStore;
+            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
+                                                   static_cast<uint32_t>(y->IntValue()));
+            m_r.SetInt(y->IntValue());
+            m_a.SetInt(v);
+            z->SetInt(v);
             if (sp->needX)
                 SetX(sp->area3, sp->index3);
             pc = sp->next;
@@ -810,18 +946,22 @@ MacroRunResult MacroMachine::Run() {
         L_PushFrm:
             if (PushFrame(sp->index, sp->target))
                 ++pc;
+            KORV_FRAME();
             KORV_NEXT;
         L_PushCall:
             if (PushValue(m_a) && PushFrame(sp->index, sp->index2) && PushValue(MacroValue::Int(sp->next)))
                 KORV_JUMP(sp->target);
+            KORV_FRAME();
             KORV_NEXT;
         L_PopFrmPush:
             PopFrame();
+            KORV_FRAME();
             if (PushValue(m_a))
                 pc = sp->next;
             KORV_NEXT;
         L_PopFrmEval:
             PopFrame();
+            KORV_FRAME();
             m_r.AssignFrom(m_a);
             if (!m_stack.empty()) {
                 m_a = std::move(m_stack.back());
@@ -832,6 +972,7 @@ MacroRunResult MacroMachine::Run() {
             KORV_NEXT;
         L_PopFrm:
             PopFrame();
+            KORV_FRAME();
             ++pc;
             KORV_NEXT;
         L_Push:
@@ -850,6 +991,8 @@ MacroRunResult MacroMachine::Run() {
 done:
 #undef KORV_NEXT
 #undef KORV_JUMP
+#undef KORV_FRAME
+#undef KORV_FRAME_SLOT
 
     MacroRunResult run;
     run.steps = count;

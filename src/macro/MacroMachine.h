@@ -110,6 +110,9 @@ private:
     MacroValue* m_localBase = nullptr;
     uint32_t m_argCount = 0;
     uint32_t m_localCount = 0;
+    uint32_t m_topBase = 0; // the top frame's first slot, depth and serial (for X)
+    uint32_t m_topDepth = 0;
+    uint32_t m_topSerial = 0;
     std::atomic<bool> m_stop{false};
     bool m_failed = false;
     std::string m_message;
