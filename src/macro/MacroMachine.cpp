@@ -50,6 +50,7 @@ struct MacroMachine::Step {
         AddVarImm,      // UpdateVar with Plus and an INT constant (i++)
         LessVarImmJz,   // TestVarImmJz with Less and an INT constant (i < n)
         AddVarVarStore, // VarOpVarStore with Plus (s = s + i)
+        End,            // past the last instruction
         CodeCount,
     };
     Code code = Ret;
@@ -110,6 +111,8 @@ MacroMachine::MacroMachine(const MacroProgram& program, MacroBuiltinHost* host, 
     : m_program(program), m_host(host), m_limits(limits) {
     m_memory.limit = limits.maxMemory;
     m_globals.resize(program.globals > 0 ? static_cast<size_t>(program.globals) : 0);
+    m_areaBase[static_cast<uint8_t>(MacroOperand::Global)] = m_globals.data();
+    m_areaCount[static_cast<uint8_t>(MacroOperand::Global)] = static_cast<uint32_t>(m_globals.size());
     Translate();
 }
 
@@ -131,7 +134,7 @@ const MacroValue& MacroMachine::Global(size_t index) const {
 void MacroMachine::Translate() {
     const std::vector<MacroInstruction>& code = m_program.code;
     const size_t n = code.size();
-    m_steps.resize(n);
+    m_steps.resize(n + 1); // and one past the end, where the run finishes
     auto isLoad = [&](size_t i, MacroOperand to, MacroOperand from) {
         return i < n && code[i].opcode == MacroOpcode::Load && code[i].first == to && code[i].second == from;
     };
@@ -281,23 +284,21 @@ void MacroMachine::Translate() {
             break;
         }
     }
-    auto isFrameArea = [](uint8_t area) {
-        return area == static_cast<uint8_t>(MacroOperand::Local) ||
-               area == static_cast<uint8_t>(MacroOperand::Argument);
-    };
+    m_steps[n].code = Step::End;
     for (Step& s : m_steps) {
+        if (s.next > static_cast<int32_t>(n))
+            s.next = static_cast<int32_t>(n);
         s.toTest = s.code == Step::UpdateVar && s.next >= 0 && static_cast<size_t>(s.next) < n &&
                    m_steps[static_cast<size_t>(s.next)].code == Step::TestVarImmJz;
         s.dispatch = s.code;
         const bool intImm = s.imm && s.imm->Kind() == MacroKind::Int;
         if (intImm)
             s.immInt = s.imm->IntValue();
-        if (s.code == Step::UpdateVar && s.op == MacroOperator::Plus && intImm && isFrameArea(s.area))
+        if (s.code == Step::UpdateVar && s.op == MacroOperator::Plus && intImm)
             s.dispatch = Step::AddVarImm;
-        else if (s.code == Step::TestVarImmJz && s.op == MacroOperator::Less && intImm && isFrameArea(s.area))
+        else if (s.code == Step::TestVarImmJz && s.op == MacroOperator::Less && intImm)
             s.dispatch = Step::LessVarImmJz;
-        else if (s.code == Step::VarOpVarStore && s.op == MacroOperator::Plus && isFrameArea(s.area) &&
-                 isFrameArea(s.area2) && isFrameArea(s.area3))
+        else if (s.code == Step::VarOpVarStore && s.op == MacroOperator::Plus)
             s.dispatch = Step::AddVarVarStore;
     }
 }
@@ -306,16 +307,20 @@ void MacroMachine::RefreshFrame() {
     if (m_frames.empty()) {
         m_argBase = m_localBase = nullptr;
         m_argCount = m_localCount = 0;
-        return;
+    } else {
+        const Frame& f = m_frames.back();
+        m_topBase = f.base;
+        m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
+        m_topSerial = f.serial;
+        m_argBase = m_slots.data() + f.base;
+        m_argCount = f.args;
+        m_localBase = m_argBase + f.args;
+        m_localCount = f.locals;
     }
-    const Frame& f = m_frames.back();
-    m_topBase = f.base;
-    m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
-    m_topSerial = f.serial;
-    m_argBase = m_slots.data() + f.base;
-    m_argCount = f.args;
-    m_localBase = m_argBase + f.args;
-    m_localCount = f.locals;
+    m_areaBase[static_cast<uint8_t>(MacroOperand::Local)] = m_localBase;
+    m_areaCount[static_cast<uint8_t>(MacroOperand::Local)] = m_localCount;
+    m_areaBase[static_cast<uint8_t>(MacroOperand::Argument)] = m_argBase;
+    m_areaCount[static_cast<uint8_t>(MacroOperand::Argument)] = m_argCount;
 }
 
 void MacroMachine::SetX(uint8_t area, int32_t index) {
@@ -598,7 +603,7 @@ void MacroMachine::LoadStep(const MacroInstruction& in) {
 MacroRunResult MacroMachine::Run() {
     const std::vector<MacroInstruction>& code = m_program.code;
     const Step* steps = m_steps.data();
-    const int64_t n = static_cast<int64_t>(m_steps.size());
+    const int64_t n = static_cast<int64_t>(code.size()); // the End step's index
     int64_t pc = 0;
     uint64_t count = 0;
     const size_t maxString = m_limits.maxString;
@@ -654,7 +659,7 @@ MacroRunResult MacroMachine::Run() {
         if (target_ < 0)                                                                                     \
             Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target_)));           \
         else                                                                                                 \
-            pc = target_;                                                                                    \
+            pc = target_ < n ? target_ : n;                                                                  \
     } while (0)
 
     // Threaded dispatch: each step ends in a jump of its own to the next, which the processor
@@ -691,29 +696,13 @@ MacroRunResult MacroMachine::Run() {
         &&L_AddVarImm,
         &&L_LessVarImmJz,
         &&L_AddVarVarStore,
+        &&L_End,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == Step::CodeCount);
-    // The top frame's slots in registers; reloaded after every step that pushes or pops a frame.
-    MacroValue* argBase = m_argBase;
-    MacroValue* localBase = m_localBase;
-    uint32_t argCount = m_argCount;
-    uint32_t localCount = m_localCount;
-#define KORV_FRAME()                                                                                         \
-    do {                                                                                                     \
-        argBase = m_argBase;                                                                                 \
-        localBase = m_localBase;                                                                             \
-        argCount = m_argCount;                                                                               \
-        localCount = m_localCount;                                                                           \
-    } while (0)
-    // A Local or Argument slot of the top frame, or null.
-#define KORV_FRAME_SLOT(area, index)                                                                         \
-    (static_cast<MacroOperand>(area) == MacroOperand::Local                                                  \
-         ? (static_cast<uint32_t>(index) < localCount ? localBase + (index) : nullptr)                       \
-         : (static_cast<uint32_t>(index) < argCount ? argBase + (index) : nullptr))
     const Step* sp = nullptr;
 #define KORV_NEXT                                                                                            \
     do {                                                                                                     \
-        if (pc >= n || m_stop.load(std::memory_order_relaxed))                                               \
+        if (m_stop.load(std::memory_order_relaxed))                                                          \
             goto done;                                                                                       \
         sp = &steps[pc];                                                                                     \
         ++count;                                                                                             \
@@ -722,6 +711,9 @@ MacroRunResult MacroMachine::Run() {
     KORV_NEXT;
     {
         {
+        L_End:
+            --count; // not an instruction
+            goto done;
         L_Load:
             LoadStep(code[static_cast<size_t>(pc)]);
             ++pc;
@@ -784,7 +776,7 @@ MacroRunResult MacroMachine::Run() {
             KORV_NEXT;
         }
         L_AddVarImm : {
-            MacroValue* x = KORV_FRAME_SLOT(sp->area, sp->index);
+            MacroValue* x = FastSlot(sp->area, sp->index);
             if (!x || x->Kind() != MacroKind::Int || m_a.Kind() > MacroKind::Real ||
                 m_r.Kind() > MacroKind::Real)
                 goto L_UpdateVar;
@@ -804,7 +796,7 @@ MacroRunResult MacroMachine::Run() {
             KORV_NEXT;
         }
         L_LessVarImmJz : {
-            MacroValue* x = KORV_FRAME_SLOT(sp->area, sp->index);
+            MacroValue* x = FastSlot(sp->area, sp->index);
             if (!x || x->Kind() != MacroKind::Int || m_a.Kind() > MacroKind::Real ||
                 m_r.Kind() > MacroKind::Real)
                 goto L_TestVarImmJz;
@@ -820,9 +812,9 @@ MacroRunResult MacroMachine::Run() {
             KORV_NEXT;
         }
         L_AddVarVarStore : {
-            MacroValue* x = KORV_FRAME_SLOT(sp->area, sp->index);
-            MacroValue* y = KORV_FRAME_SLOT(sp->area2, sp->index2);
-            MacroValue* z = KORV_FRAME_SLOT(sp->area3, sp->index3);
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            MacroValue* y = FastSlot(sp->area2, sp->index2);
+            MacroValue* z = FastSlot(sp->area3, sp->index3);
             if (!x || !y || !z || x->Kind() != MacroKind::Int || y->Kind() != MacroKind::Int ||
                 z->Kind() > MacroKind::Real || m_a.Kind() > MacroKind::Real || m_r.Kind() > MacroKind::Real)
                 goto L_VarOpVarStore;
@@ -946,22 +938,18 @@ MacroRunResult MacroMachine::Run() {
         L_PushFrm:
             if (PushFrame(sp->index, sp->target))
                 ++pc;
-            KORV_FRAME();
             KORV_NEXT;
         L_PushCall:
             if (PushValue(m_a) && PushFrame(sp->index, sp->index2) && PushValue(MacroValue::Int(sp->next)))
                 KORV_JUMP(sp->target);
-            KORV_FRAME();
             KORV_NEXT;
         L_PopFrmPush:
             PopFrame();
-            KORV_FRAME();
             if (PushValue(m_a))
                 pc = sp->next;
             KORV_NEXT;
         L_PopFrmEval:
             PopFrame();
-            KORV_FRAME();
             m_r.AssignFrom(m_a);
             if (!m_stack.empty()) {
                 m_a = std::move(m_stack.back());
@@ -972,7 +960,6 @@ MacroRunResult MacroMachine::Run() {
             KORV_NEXT;
         L_PopFrm:
             PopFrame();
-            KORV_FRAME();
             ++pc;
             KORV_NEXT;
         L_Push:
@@ -991,8 +978,6 @@ MacroRunResult MacroMachine::Run() {
 done:
 #undef KORV_NEXT
 #undef KORV_JUMP
-#undef KORV_FRAME
-#undef KORV_FRAME_SLOT
 
     MacroRunResult run;
     run.steps = count;
