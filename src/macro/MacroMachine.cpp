@@ -323,17 +323,8 @@ void MacroMachine::RefreshFrame() {
     m_areaCount[static_cast<uint8_t>(MacroOperand::Argument)] = m_argCount;
 }
 
-void MacroMachine::SetX(uint8_t area, int32_t index) {
+void MacroMachine::SetXSlow(uint8_t area, int32_t index) {
     const uint32_t i = static_cast<uint32_t>(index);
-    // The top frame's variables, the common case, without looking the frame up.
-    if (area == static_cast<uint8_t>(MacroOperand::Local) && i < m_localCount) {
-        m_x.SetRef(MacroArea::Frame, m_topBase + m_argCount + i, m_topDepth, m_topSerial);
-        return;
-    }
-    if (area == static_cast<uint8_t>(MacroOperand::Argument) && i < m_argCount) {
-        m_x.SetRef(MacroArea::Frame, m_topBase + i, m_topDepth, m_topSerial);
-        return;
-    }
     switch (static_cast<MacroOperand>(area)) {
     case MacroOperand::Global:
         if (i < m_globals.size()) {
@@ -501,9 +492,9 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
     const size_t have = std::min<size_t>(n, m_stack.size());
     for (size_t i = have; i < n; ++i)
         m_slots.emplace_back();
-    for (size_t i = m_stack.size() - have; i < m_stack.size(); ++i)
-        m_slots.push_back(std::move(m_stack[i]));
-    m_stack.resize(m_stack.size() - have);
+    const auto first = m_stack.end() - static_cast<std::ptrdiff_t>(have);
+    m_slots.insert(m_slots.end(), std::make_move_iterator(first), std::make_move_iterator(m_stack.end()));
+    m_stack.erase(first, m_stack.end());
     for (uint32_t i = 0; i < m; ++i)
         m_slots.emplace_back();
     m_frames.push_back(f);

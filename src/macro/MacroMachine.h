@@ -68,7 +68,17 @@ private:
 
     void Translate();
     void RefreshFrame();
-    void SetX(uint8_t area, int32_t index);
+    void SetX(uint8_t area, int32_t index) {
+        // The top frame's variables, the common case, without looking the frame up.
+        const uint32_t i = static_cast<uint32_t>(index);
+        if (area == static_cast<uint8_t>(MacroOperand::Argument) && i < m_argCount)
+            m_x.SetRef(MacroArea::Frame, m_topBase + i, m_topDepth, m_topSerial);
+        else if (area == static_cast<uint8_t>(MacroOperand::Local) && i < m_localCount)
+            m_x.SetRef(MacroArea::Frame, m_topBase + m_argCount + i, m_topDepth, m_topSerial);
+        else
+            SetXSlow(area, index);
+    }
+    void SetXSlow(uint8_t area, int32_t index);
     // A variable's slot, or null when there is none (the shared empty slot).
     MacroValue* FastSlot(uint8_t area, int32_t index) {
         const uint32_t i = static_cast<uint32_t>(index);
