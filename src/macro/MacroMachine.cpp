@@ -3,6 +3,7 @@
 #include "macro/MacroEval.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -44,9 +45,18 @@ struct MacroMachine::Step {
         PushCall,      // Push A; PushFrm (n, m); Call t
         PopFrmPush,    // PopFrm; Push A
         PopFrmEval,    // PopFrm; Load R = A; Pop A; Eval op
+        // Integer forms of the commonest runs, taken through `dispatch` only; when the values are
+        // not plain integers in existing slots they go on as the general step of their `code`.
+        AddVarImm,      // UpdateVar with Plus and an INT constant (i++)
+        LessVarImmJz,   // TestVarImmJz with Less and an INT constant (i < n)
+        AddVarVarStore, // VarOpVarStore with Plus (s = s + i)
+        End,            // past the last instruction
+        CodeCount,
     };
     Code code = Ret;
-    uint8_t area = 0; // MacroOperand of the (first) fused INDEX
+    uint8_t dispatch = Ret; // the label that runs the step: `code`, or one of its integer forms
+    int32_t immInt = 0;     // the INT constant of an integer form
+    uint8_t area = 0;       // MacroOperand of the (first) fused INDEX
     uint8_t area2 = 0;
     uint8_t area3 = 0;
     bool needX = true; // a later instruction may read the X the run leaves
@@ -101,6 +111,8 @@ MacroMachine::MacroMachine(const MacroProgram& program, MacroBuiltinHost* host, 
     : m_program(program), m_host(host), m_limits(limits) {
     m_memory.limit = limits.maxMemory;
     m_globals.resize(program.globals > 0 ? static_cast<size_t>(program.globals) : 0);
+    m_areaBase[static_cast<uint8_t>(MacroOperand::Global)] = m_globals.data();
+    m_areaCount[static_cast<uint8_t>(MacroOperand::Global)] = static_cast<uint32_t>(m_globals.size());
     Translate();
 }
 
@@ -122,7 +134,7 @@ const MacroValue& MacroMachine::Global(size_t index) const {
 void MacroMachine::Translate() {
     const std::vector<MacroInstruction>& code = m_program.code;
     const size_t n = code.size();
-    m_steps.resize(n);
+    m_steps.resize(n + 1); // and one past the end, where the run finishes
     auto isLoad = [&](size_t i, MacroOperand to, MacroOperand from) {
         return i < n && code[i].opcode == MacroOpcode::Load && code[i].first == to && code[i].second == from;
     };
@@ -272,25 +284,46 @@ void MacroMachine::Translate() {
             break;
         }
     }
-    for (Step& s : m_steps)
+    m_steps[n].code = Step::End;
+    for (Step& s : m_steps) {
+        if (s.next > static_cast<int32_t>(n))
+            s.next = static_cast<int32_t>(n);
         s.toTest = s.code == Step::UpdateVar && s.next >= 0 && static_cast<size_t>(s.next) < n &&
                    m_steps[static_cast<size_t>(s.next)].code == Step::TestVarImmJz;
+        s.dispatch = s.code;
+        const bool intImm = s.imm && s.imm->Kind() == MacroKind::Int;
+        if (intImm)
+            s.immInt = s.imm->IntValue();
+        if (s.code == Step::UpdateVar && s.op == MacroOperator::Plus && intImm)
+            s.dispatch = Step::AddVarImm;
+        else if (s.code == Step::TestVarImmJz && s.op == MacroOperator::Less && intImm)
+            s.dispatch = Step::LessVarImmJz;
+        else if (s.code == Step::VarOpVarStore && s.op == MacroOperator::Plus)
+            s.dispatch = Step::AddVarVarStore;
+    }
 }
 
 void MacroMachine::RefreshFrame() {
     if (m_frames.empty()) {
         m_argBase = m_localBase = nullptr;
         m_argCount = m_localCount = 0;
-        return;
+    } else {
+        const Frame& f = m_frames.back();
+        m_topBase = f.base;
+        m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
+        m_topSerial = f.serial;
+        m_argBase = m_slots.data() + f.base;
+        m_argCount = f.args;
+        m_localBase = m_argBase + f.args;
+        m_localCount = f.locals;
     }
-    const Frame& f = m_frames.back();
-    m_argBase = m_slots.data() + f.base;
-    m_argCount = f.args;
-    m_localBase = m_argBase + f.args;
-    m_localCount = f.locals;
+    m_areaBase[static_cast<uint8_t>(MacroOperand::Local)] = m_localBase;
+    m_areaCount[static_cast<uint8_t>(MacroOperand::Local)] = m_localCount;
+    m_areaBase[static_cast<uint8_t>(MacroOperand::Argument)] = m_argBase;
+    m_areaCount[static_cast<uint8_t>(MacroOperand::Argument)] = m_argCount;
 }
 
-void MacroMachine::SetX(uint8_t area, int32_t index) {
+void MacroMachine::SetXSlow(uint8_t area, int32_t index) {
     const uint32_t i = static_cast<uint32_t>(index);
     switch (static_cast<MacroOperand>(area)) {
     case MacroOperand::Global:
@@ -454,14 +487,16 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
         return false;
     }
     Frame f{static_cast<uint32_t>(m_slots.size()), n, m, m_nextSerial++};
-    m_slots.resize(m_slots.size() + n + m);
-    // The first pushed argument is slot 0; missing ones stay UNDEFINED.
-    for (uint32_t i = n; i-- > 0;) {
-        if (m_stack.empty())
-            break;
-        m_slots[f.base + i] = std::move(m_stack.back());
-        m_stack.pop_back();
-    }
+    // The first pushed argument is slot 0; the top of the stack is the last argument, and missing
+    // ones (the first when the stack runs short) stay UNDEFINED, as do the locals.
+    const size_t have = std::min<size_t>(n, m_stack.size());
+    for (size_t i = have; i < n; ++i)
+        m_slots.emplace_back();
+    const auto first = m_stack.end() - static_cast<std::ptrdiff_t>(have);
+    m_slots.insert(m_slots.end(), std::make_move_iterator(first), std::make_move_iterator(m_stack.end()));
+    m_stack.erase(first, m_stack.end());
+    for (uint32_t i = 0; i < m; ++i)
+        m_slots.emplace_back();
     m_frames.push_back(f);
     RefreshFrame();
     return true;
@@ -559,7 +594,7 @@ void MacroMachine::LoadStep(const MacroInstruction& in) {
 MacroRunResult MacroMachine::Run() {
     const std::vector<MacroInstruction>& code = m_program.code;
     const Step* steps = m_steps.data();
-    const int64_t n = static_cast<int64_t>(m_steps.size());
+    const int64_t n = static_cast<int64_t>(code.size()); // the End step's index
     int64_t pc = 0;
     uint64_t count = 0;
     const size_t maxString = m_limits.maxString;
@@ -615,30 +650,61 @@ MacroRunResult MacroMachine::Run() {
         if (target_ < 0)                                                                                     \
             Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target_)));           \
         else                                                                                                 \
-            pc = target_;                                                                                    \
+            pc = target_ < n ? target_ : n;                                                                  \
     } while (0)
 
     // Threaded dispatch: each step ends in a jump of its own to the next, which the processor
     // predicts far better than one shared jump.
     static void* const kLabels[] = {
-        &&L_Load,          &&L_Index,    &&L_Call,       &&L_CallBuiltin, &&L_Ret,          &&L_Eval,
-        &&L_Jmp,           &&L_Jz,       &&L_Jnz,        &&L_Je,          &&L_Jne,          &&L_PushFrm,
-        &&L_PopFrm,        &&L_Push,     &&L_Pop,        &&L_LoadVar,     &&L_StoreVar,     &&L_EvalImm,
-        &&L_EvalImmJz,     &&L_EvalVar,  &&L_EvalJz,     &&L_VarImm,      &&L_TestVarImmJz, &&L_UpdateVar,
-        &&L_VarOpVarStore, &&L_PushCall, &&L_PopFrmPush, &&L_PopFrmEval,
+        &&L_Load,
+        &&L_Index,
+        &&L_Call,
+        &&L_CallBuiltin,
+        &&L_Ret,
+        &&L_Eval,
+        &&L_Jmp,
+        &&L_Jz,
+        &&L_Jnz,
+        &&L_Je,
+        &&L_Jne,
+        &&L_PushFrm,
+        &&L_PopFrm,
+        &&L_Push,
+        &&L_Pop,
+        &&L_LoadVar,
+        &&L_StoreVar,
+        &&L_EvalImm,
+        &&L_EvalImmJz,
+        &&L_EvalVar,
+        &&L_EvalJz,
+        &&L_VarImm,
+        &&L_TestVarImmJz,
+        &&L_UpdateVar,
+        &&L_VarOpVarStore,
+        &&L_PushCall,
+        &&L_PopFrmPush,
+        &&L_PopFrmEval,
+        &&L_AddVarImm,
+        &&L_LessVarImmJz,
+        &&L_AddVarVarStore,
+        &&L_End,
     };
+    static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == Step::CodeCount);
     const Step* sp = nullptr;
 #define KORV_NEXT                                                                                            \
     do {                                                                                                     \
-        if (pc >= n || m_stop.load(std::memory_order_relaxed))                                               \
+        if (m_stop.load(std::memory_order_relaxed))                                                          \
             goto done;                                                                                       \
         sp = &steps[pc];                                                                                     \
         ++count;                                                                                             \
-        goto* kLabels[sp->code];                                                                             \
+        goto* kLabels[sp->dispatch];                                                                         \
     } while (0)
     KORV_NEXT;
     {
         {
+        L_End:
+            --count; // not an instruction
+            goto done;
         L_Load:
             LoadStep(code[static_cast<size_t>(pc)]);
             ++pc;
@@ -695,6 +761,59 @@ MacroRunResult MacroMachine::Run() {
             if (!eval(sp->op))
                 KORV_NEXT;
             writeVar(sp->area3, sp->index3);
+            if (sp->needX)
+                SetX(sp->area3, sp->index3);
+            pc = sp->next;
+            KORV_NEXT;
+        }
+        L_AddVarImm : {
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            if (!x || x->Kind() != MacroKind::Int || m_a.Kind() > MacroKind::Real ||
+                m_r.Kind() > MacroKind::Real)
+                goto L_UpdateVar;
+            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
+                                                   static_cast<uint32_t>(sp->immInt));
+            m_r.SetInt(sp->immInt);
+            m_a.SetInt(v);
+            x->SetInt(v);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            pc = sp->next;
+            if (sp->toTest) {
+                sp = &steps[pc];
+                ++count;
+                goto* kLabels[sp->dispatch];
+            }
+            KORV_NEXT;
+        }
+        L_LessVarImmJz : {
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            if (!x || x->Kind() != MacroKind::Int || m_a.Kind() > MacroKind::Real ||
+                m_r.Kind() > MacroKind::Real)
+                goto L_TestVarImmJz;
+            const bool less = x->IntValue() < sp->immInt;
+            m_r.SetInt(sp->immInt);
+            m_a.SetInt(less);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            if (less)
+                pc = sp->next;
+            else
+                KORV_JUMP(sp->target);
+            KORV_NEXT;
+        }
+        L_AddVarVarStore : {
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            MacroValue* y = FastSlot(sp->area2, sp->index2);
+            MacroValue* z = FastSlot(sp->area3, sp->index3);
+            if (!x || !y || !z || x->Kind() != MacroKind::Int || y->Kind() != MacroKind::Int ||
+                z->Kind() > MacroKind::Real || m_a.Kind() > MacroKind::Real || m_r.Kind() > MacroKind::Real)
+                goto L_VarOpVarStore;
+            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
+                                                   static_cast<uint32_t>(y->IntValue()));
+            m_r.SetInt(y->IntValue());
+            m_a.SetInt(v);
+            z->SetInt(v);
             if (sp->needX)
                 SetX(sp->area3, sp->index3);
             pc = sp->next;

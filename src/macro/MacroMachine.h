@@ -68,15 +68,22 @@ private:
 
     void Translate();
     void RefreshFrame();
-    void SetX(uint8_t area, int32_t index);
+    void SetX(uint8_t area, int32_t index) {
+        // The top frame's variables, the common case, without looking the frame up.
+        const uint32_t i = static_cast<uint32_t>(index);
+        if (area == static_cast<uint8_t>(MacroOperand::Argument) && i < m_argCount)
+            m_x.SetRef(MacroArea::Frame, m_topBase + i, m_topDepth, m_topSerial);
+        else if (area == static_cast<uint8_t>(MacroOperand::Local) && i < m_localCount)
+            m_x.SetRef(MacroArea::Frame, m_topBase + m_argCount + i, m_topDepth, m_topSerial);
+        else
+            SetXSlow(area, index);
+    }
+    void SetXSlow(uint8_t area, int32_t index);
     // A variable's slot, or null when there is none (the shared empty slot).
     MacroValue* FastSlot(uint8_t area, int32_t index) {
         const uint32_t i = static_cast<uint32_t>(index);
-        if (area == static_cast<uint8_t>(MacroOperand::Local))
-            return i < m_localCount ? m_localBase + i : nullptr;
-        if (area == static_cast<uint8_t>(MacroOperand::Argument))
-            return i < m_argCount ? m_argBase + i : nullptr;
-        return i < m_globals.size() ? m_globals.data() + i : nullptr;
+        const uint8_t a = area & 7;
+        return i < m_areaCount[a] ? m_areaBase[a] + i : nullptr;
     }
     MacroValue* Resolve(const MacroValue& ref);
     MacroValue* Follow(MacroValue* slot);
@@ -110,6 +117,13 @@ private:
     MacroValue* m_localBase = nullptr;
     uint32_t m_argCount = 0;
     uint32_t m_localCount = 0;
+    // The same by operand area (Global, Local, Argument; no slots for the others), so that a
+    // variable's slot is one bounds test without a branch on its area.
+    MacroValue* m_areaBase[8] = {};
+    uint32_t m_areaCount[8] = {};
+    uint32_t m_topBase = 0; // the top frame's first slot, depth and serial (for X)
+    uint32_t m_topDepth = 0;
+    uint32_t m_topSerial = 0;
     std::atomic<bool> m_stop{false};
     bool m_failed = false;
     std::string m_message;

@@ -64,7 +64,16 @@ struct MacroArrayBox {
 class MacroValue {
 public:
     MacroValue() : m_kind(MacroKind::Undefined), m_area(MacroArea::None), m_index(0) { m_u.i = 0; }
-    MacroValue(const MacroValue& other) : m_kind(MacroKind::Undefined) { CopyFrom(other); }
+    MacroValue(const MacroValue& other) : m_kind(MacroKind::Undefined) {
+        if (other.m_kind <= MacroKind::Real) {
+            m_kind = other.m_kind;
+            m_area = other.m_area;
+            m_index = other.m_index;
+            m_u = other.m_u;
+        } else {
+            CopyFrom(other);
+        }
+    }
     MacroValue(MacroValue&& other) noexcept
         : m_kind(other.m_kind), m_area(other.m_area), m_index(other.m_index), m_u(other.m_u) {
         other.m_kind = MacroKind::Undefined;
@@ -132,7 +141,8 @@ public:
 
     // Makes this a reference in place (the machine's X register on its fast paths).
     void SetRef(MacroArea area, uint32_t index, uint32_t depth, uint32_t serial) {
-        if (m_kind > MacroKind::Real)
+        // Only an element reference holds its array; a global or frame one owns nothing.
+        if (m_kind > MacroKind::Real && (m_kind != MacroKind::Reference || m_area == MacroArea::Element))
             Release();
         m_kind = MacroKind::Reference;
         m_area = area;
