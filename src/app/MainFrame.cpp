@@ -23,6 +23,7 @@
 #include "ui/FileHistoryDialog.h"
 #include "ui/FindDialog.h"
 #include "ui/OpenFileDialog.h"
+#include "ui/OutputWindow.h"
 #include "ui/PreferencesSheet.h"
 #include "ui/PropertiesDialog.h"
 #include "ui/ReplaceDialog.h"
@@ -912,6 +913,8 @@ void CMainFrame::ApplyPreferences() {
     }
     for (CChildFrame* child : Children())
         child->View()->ApplyPreferences();
+    if (OutputWindow* output = Output())
+        output->ApplyFont(prefs.Font(FontRole::OutputWindow));
     UpdateTitles();
     UpdateStatusPanes();
 }

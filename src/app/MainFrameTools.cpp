@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "search/FindSettings.h"
+#include "settings/Preferences.h"
 #include "tools/CToolsCmds.h"
 #include "tools/ToolArgs.h"
 #include "ui/FindInFilesDialog.h"
@@ -87,6 +88,7 @@ void CMainFrame::CreateToolsMenu() {
     m_tools->find = std::make_unique<FindInFilesRunner>();
     m_tools->output = new OutputWindow(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_tools->output);
+    m_tools->output->ApplyFont(Prefs().Font(FontRole::OutputWindow));
     m_tools->output->hide();
     connect(m_tools->output, &OutputWindow::LocationActivated, this,
             [this](const OutputLocation& location) { OpenAtLine(location.file, location.line); });

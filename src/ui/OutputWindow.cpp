@@ -1,6 +1,7 @@
 #include "ui/OutputWindow.h"
 
 #include "ui/Cp1252.h"
+#include "ui/TextViewFont.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -107,6 +108,8 @@ OutputPaneView* OutputWindow::EnsurePane(const std::string& name, const std::str
     OutputPaneView* pane = Pane(name);
     if (!pane) {
         pane = new OutputPaneView(name, m_tabs);
+        if (m_fontSet)
+            pane->setFont(m_font);
         m_tabs->addTab(pane, QString::fromStdString(name));
         connect(pane, &OutputPaneView::LocationActivated, this, &OutputWindow::LocationActivated);
     }
@@ -114,6 +117,21 @@ OutputPaneView* OutputWindow::EnsurePane(const std::string& name, const std::str
         pane->Model().SetPatterns(fileRegex, lineRegex);
     pane->Model().SetFolder(folder);
     return pane;
+}
+
+void OutputWindow::ApplyFont(const FontInfo& info) {
+    if (CanMakeFont(info, true)) {
+        ForgetFontFailure(FontRole::OutputWindow);
+        m_font = MakeViewFont(info);
+    } else {
+        ReportFontFailure(FontRole::OutputWindow, info);
+        if (m_fontSet)
+            return;
+        m_font = MakeViewFont(FontInfo{});
+    }
+    m_fontSet = true;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->widget(i)->setFont(m_font);
 }
 
 OutputPaneView* OutputWindow::CurrentPane() const {

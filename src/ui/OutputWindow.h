@@ -4,9 +4,12 @@
 // Next/Prev Error/Tag on the pane shown.
 #pragma once
 
+#include "settings/FontInfo.h"
+
 #include "tools/OutputPane.h"
 
 #include <QDockWidget>
+#include <QFont>
 #include <QPlainTextEdit>
 #include <memory>
 #include <string>
@@ -61,12 +64,17 @@ public:
     bool NextError();
     bool PreviousError();
     QTabWidget* Tabs() const { return m_tabs; }
+    // Takes the "OutputWnd Font" of the preferences for every pane, and for panes made later;
+    // a stored face that cannot be made is reported once and the font in use stays.
+    void ApplyFont(const FontInfo& info);
 
 signals:
     void LocationActivated(const OutputLocation& location);
 
 private:
     QTabWidget* m_tabs;
+    QFont m_font;
+    bool m_fontSet = false;
 };
 
 } // namespace korv

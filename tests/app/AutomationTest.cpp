@@ -37,6 +37,7 @@ using test::Outcome;
 using test::QtEnvironment;
 using test::RunToEnd;
 using test::StartTestBus;
+using test::WindowedEditorProgram;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -204,8 +205,9 @@ TEST(Automation, ACallStartsTheRegisteredEditorThroughItsActivationFile) {
     EXPECT_EQ(registered.exitCode, 0) << registered.errors;
     EXPECT_NE(registered.errors.find("Automation registered successfully"), std::string::npos)
         << registered.errors;
-    EXPECT_EQ(ReadAll(ActivationFilePath()),
-              "[D-BUS Service]\nName=Korvanel.Application\nExec='" + EditorProgram() + "' -Automation\n");
+    // The file names the windowed editor itself (the program `korvanel` hands a start to).
+    EXPECT_EQ(ReadAll(ActivationFilePath()), "[D-BUS Service]\nName=Korvanel.Application\nExec='" +
+                                                 WindowedEditorProgram() + "' -Automation\n");
 
     const std::string file = QtEnvironment::Scratch().File("started for this.txt");
     std::ofstream(file) << "1\n2\n3\n4\n5\n";
@@ -218,7 +220,7 @@ TEST(Automation, ACallStartsTheRegisteredEditorThroughItsActivationFile) {
         [&] { return ReadAll(ActivatedTrace()).find("Opened " + file + " at line 4") != std::string::npos; },
         60000))
         << ReadAll(ActivatedTrace());
-    EXPECT_NE(ReadAll(ActivatedTrace()).find("Command line: " + EditorProgram() + " -Automation"),
+    EXPECT_NE(ReadAll(ActivatedTrace()).find("Command line: " + WindowedEditorProgram() + " -Automation"),
               std::string::npos);
 
     // The started editor is the bus's child, not ours: it ends through its process id.

@@ -215,6 +215,28 @@ TEST_F(ToolsUiTest, DetachedAndStayOpenToolsPassHostileNamesAsOneArgument) {
 }
 
 // The argument prompt: Cancel runs nothing; the edited text is what runs.
+TEST_F(ToolsUiTest, PanesTakeTheOutputWindowFontOfThePreferences) {
+    FontInfo font;
+    font.name = "DejaVu Sans Mono";
+    font.height = -23;
+    Prefs().SetFont(FontRole::OutputWindow, font);
+    m_frame->ApplyPreferences();
+    OutputWindow* output = m_frame->Output();
+    OutputPaneView* tool = output->EnsurePane("Tool 1", "", "", "");
+    for (OutputPaneView* pane : {Pane(OutputWindow::kFindInFilesPane), tool}) {
+        EXPECT_EQ(pane->font().family(), "DejaVu Sans Mono");
+        EXPECT_EQ(pane->font().pixelSize(), 23);
+    }
+    // A face that is not installed is reported and the font in use stays.
+    ScriptedPrompter prompter;
+    font.name = "No Such Face Korvanel";
+    Prefs().SetFont(FontRole::OutputWindow, font);
+    m_frame->ApplyPreferences();
+    EXPECT_EQ(tool->font().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(prompter.Texts(),
+              std::vector<std::string>{"Couldn't create the output window font \"No Such Face Korvanel\""});
+}
+
 TEST_F(ToolsUiTest, TheArgumentPrompt) {
     AppTools().tools = {CToolsCmd{"&Echo", "echo", "first", "", "", "", true, true, true}};
     const auto answer = [](bool accept, const QString& text) {
