@@ -55,7 +55,11 @@ FindInFilesDialog::FindInFilesDialog(FindSettings& settings, const std::string& 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(m_folder, 1);
     folderRow->addWidget(browse);
-    form->addRow("&Folder:", folderRow);
+    // A row holding a layout gets no buddy from the form: the label names its field itself, so
+    // that Alt+F reaches the folder and the "&" is not shown.
+    auto* folderLabel = new QLabel("&Folder:");
+    folderLabel->setBuddy(m_folder);
+    form->addRow(folderLabel, folderRow);
     auto* flags = new QVBoxLayout;
     for (QCheckBox* box : {m_matchCase, m_wholeWord, m_regex, m_subfolders})
         flags->addWidget(box);
