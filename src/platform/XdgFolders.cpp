@@ -20,7 +20,7 @@ std::string Home() {
 
 std::string Variable(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
-    // The specification says a relative path is to be ignored.
+    // The base-directory rules of freedesktop.org: a relative path in the variable is ignored.
     return value && *value == '/' ? value : fallback;
 }
 
