@@ -453,6 +453,7 @@ void CMainFrame::UpdateWindowMenu() {
         QString label = i < 9 ? QString("&%1 %2").arg(i + 1).arg(child->windowTitle())
                               : QString("%1 %2").arg(i + 1).arg(child->windowTitle());
         QAction* action = m_windowMenu->addAction(label);
+        action->setProperty(kListEntryProperty, true);
         action->setCheckable(true);
         action->setChecked(child == active);
         connect(action, &QAction::triggered, this, [this, child] { Activate(child); });

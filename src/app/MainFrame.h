@@ -55,6 +55,9 @@ class CMainFrame : public QMainWindow {
 public:
     // The property of a menu item or toolbar button that names the editing command it runs.
     static constexpr const char* kCommandIdProperty = "commandId";
+    // Set on menu entries that are lists rather than commands (recent files and projects, the
+    // window list, placeholders), and on menus made only of such entries: the palette skips them.
+    static constexpr const char* kListEntryProperty = "listEntry";
 
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -184,6 +187,9 @@ public:
     // The command palette: every command with its prompt and key; runs the one chosen.
     void OnCommandPalette();
     std::vector<PaletteEntry> PaletteEntries();
+    // The frame's own actions and every action its menu bar reaches (submenus included), each
+    // once; menus marked as lists are not entered.
+    std::vector<QAction*> FrameActions() const;
     // Help > Keys: the keys of the text view and of the menus.
     void OnKeys();
     std::vector<KeyRow> KeyRows() const;

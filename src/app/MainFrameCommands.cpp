@@ -25,8 +25,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 
@@ -250,6 +252,30 @@ void CMainFrame::OnToggleShowInvisibles() {
 
 // ---- The palette and the keys -----------------------------------------------------------------------
 
+std::vector<QAction*> CMainFrame::FrameActions() const {
+    std::vector<QAction*> out;
+    std::set<QAction*> seen;
+    auto take = [&](QAction* action) {
+        if (seen.insert(action).second)
+            out.push_back(action);
+    };
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        take(action);
+    std::function<void(const QMenu*, int)> walk = [&](const QMenu* menu, int depth) {
+        if (depth > 16 || menu->property(kListEntryProperty).toBool())
+            return;
+        for (QAction* action : menu->actions()) {
+            take(action);
+            if (action->menu())
+                walk(action->menu(), depth + 1);
+        }
+    };
+    for (QAction* top : menuBar()->actions())
+        if (top->menu())
+            walk(top->menu(), 0);
+    return out;
+}
+
 std::vector<PaletteEntry> CMainFrame::PaletteEntries() {
     UpdateCommands();
     std::vector<PaletteEntry> entries;
@@ -271,10 +297,13 @@ std::vector<PaletteEntry> CMainFrame::PaletteEntries() {
         entry.run = [this, id] { RunEditCommand(id); };
         entries.push_back(std::move(entry));
     }
-    // The frame's own commands: every menu item that runs no named command (the recent files
-    // and the window list are not commands).
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+    // The frame's own commands: every action of the frame or reachable through the menu bar that
+    // runs no named command (user tools, project commands, find in files...); the recent files,
+    // the window list and placeholders are not commands.
+    for (QAction* action : FrameActions()) {
         if (action == m_paletteAction || action->isSeparator() || action->text().isEmpty() || action->menu())
+            continue;
+        if (action->property(kListEntryProperty).toBool() || !action->isVisible())
             continue;
         if (std::find(m_recentActions.begin(), m_recentActions.end(), action) != m_recentActions.end())
             continue;

@@ -93,6 +93,7 @@ void CMainFrame::CreateProjectMenu() {
     add("&Close Project", "Closes the main project", [this] { CloseMainProject(); });
     add("Sa&ve Project", "Saves the open projects", [this] { m_project->projects.SaveModified(); });
     m_project->recent = menu->addMenu("Recent &Projects");
+    m_project->recent->setProperty(kListEntryProperty, true);
     menu->addSeparator();
     add("Add &Files to Project...", "Adds files to the selected heading or project",
         [this] { OnAddFilesToProject(); });

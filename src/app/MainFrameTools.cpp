@@ -97,6 +97,7 @@ void CMainFrame::CreateToolsMenu() {
     m_tools->menu = menu;
     m_tools->placeholder = menu->addAction("(No user tools)");
     m_tools->placeholder->setEnabled(false);
+    m_tools->placeholder->setProperty(kListEntryProperty, true);
     m_tools->placeholder->setProperty("commandId", CToolsCmds::kPlaceholderId);
     menu->addSeparator();
     QAction* find = menu->addAction("Find in &Files...");

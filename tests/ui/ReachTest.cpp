@@ -191,7 +191,7 @@ TEST_F(ReachTest, EveryCommandButTheMacroOnesIsReachable) {
     const std::set<int> toolbars = CommandIds(ToolBarActions());
     std::set<std::string> palette;
     for (const PaletteEntry& entry : m_frame->PaletteEntries())
-        palette.insert(entry.name.toStdString());
+        EXPECT_TRUE(palette.insert(entry.name.toStdString()).second) << entry.name.toStdString() << " twice";
 
     for (const CommandInfo& info : Commands().All()) {
         const std::string name = info.name;
@@ -210,9 +210,10 @@ TEST_F(ReachTest, EveryCommandButTheMacroOnesIsReachable) {
     for (int id : {kCmdToggleBookmark, kCmdNextBookmark, kCmdPrevBookmark})
         EXPECT_TRUE(toolbars.count(id)) << id;
     // The frame's own commands are in the palette by their menu names.
-    for (const char* name : {"Save All", "Close All", "Export", "Go to Line", "Keys", "Line wrap",
-                             "Show Invisibles", "Toggle Bookmark", "Word wrap", "Open Companion File",
-                             "Preferences", "FTP Open", "FTP Save As", "FTP Profiles", "FTP Transfers"})
+    for (const char* name :
+         {"Save All", "Close All", "Export", "Go to Line", "Keys", "Line wrap", "Show Invisibles",
+          "Toggle Bookmark", "Word wrap", "Open Companion File", "Preferences", "FTP Open", "FTP Save As",
+          "FTP Profiles", "FTP Transfers", "Find in Files", "New Project", "Update Tags", "Customize Tools"})
         EXPECT_TRUE(palette.count(name)) << name;
 }
 

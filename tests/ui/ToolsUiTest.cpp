@@ -13,6 +13,7 @@
 #include "support/QtMenus.h"
 #include "tools/CToolsCmds.h"
 #include "tools/FindInFiles.h"
+#include "ui/CommandPalette.h"
 #include "ui/OutputWindow.h"
 #include "ui/ToolsDialog.h"
 #include "view/CTextView.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace korv {
@@ -157,6 +159,13 @@ TEST_F(ToolsUiTest, TheToolsMenuAndItsCustomisationPage) {
     for (const char* label : {"Find in &Files...", "&Next Error/Tag", "&Prev Error/Tag", "&Output Window",
                               "&Stop Tool", "&Customize Tools..."})
         EXPECT_NE(test::FindMenuItem(menu, label), nullptr) << label;
+    // The command palette reaches the user's tools and the menu's own items, not the placeholder.
+    std::set<QString> palette;
+    for (const PaletteEntry& entry : m_frame->PaletteEntries())
+        palette.insert(entry.name);
+    for (const char* name : {"List", "Make", "Find in Files", "Next Error/Tag", "Customize Tools"})
+        EXPECT_TRUE(palette.count(name)) << name;
+    EXPECT_FALSE(palette.count("(No user tools)"));
 
     ScriptedPrompter prompter;
     ToolsDialog dialog(AppTools().tools);
