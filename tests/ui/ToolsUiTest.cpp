@@ -188,6 +188,25 @@ TEST_F(ToolsUiTest, TheToolsMenuAndItsCustomisationPage) {
     EXPECT_EQ(dialog.Tools().size(), 3u);
 }
 
+// Where the user put the output window and whether it shows come back with the next window.
+TEST_F(ToolsUiTest, TheOutputWindowKeepsItsPlaceBetweenSessions) {
+    OutputWindow* output = m_frame->Output();
+    m_frame->addDockWidget(Qt::RightDockWidgetArea, output);
+    output->show();
+    ASSERT_TRUE(m_frame->close());
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->show();
+    EXPECT_EQ(m_frame->dockWidgetArea(m_frame->Output()), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(m_frame->Output()->isVisible());
+
+    m_frame->addDockWidget(Qt::BottomDockWidgetArea, m_frame->Output());
+    m_frame->Output()->hide();
+    ASSERT_TRUE(m_frame->close());
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->show();
+    EXPECT_FALSE(m_frame->Output()->isVisible());
+}
+
 // The two ways a tool runs outside the output window: detached with its words (no shell), and
 // in a terminal that stays open, where a shell reads the words quoted. A document whose name is
 // shell code is one argument in both.
