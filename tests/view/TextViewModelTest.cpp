@@ -186,6 +186,49 @@ TEST_F(ViewTest, WrapRowsOfLines) {
     EXPECT_EQ(view.RowOfLine(4), 4);
 }
 
+TEST_F(ViewTest, WrappedRowsNeverSplitAWideCharacter) {
+    // Four visible columns; "日" would take the last column of the first row and the first of
+    // the second, so it starts the second row, and the rows, the caret and clicks agree.
+    Fill(m_doc, {"abc\xe6\x97\xa5"
+                 "d\xe6\x97\xa5\xe6\x97\xa5"
+                 "e",
+                 "xy"});
+    m_doc.SetEncoding(TextEncoding::Utf8);
+    m_prefs.EditValues().lineWrap = true;
+    m_prefs.EditValues().selMargin = false;
+    CTextView view(m_doc, &m_prefs);
+    view.SetCharMetrics(10, 20);
+    view.SetClientSize(60, 200);
+    ASSERT_EQ(view.VisibleColumns(), 4);
+    EXPECT_EQ(view.RowsOfLine(0), 4);
+    EXPECT_EQ(view.RowOfLine(1), 4);
+    const auto kinds = [&](int row) {
+        DisplayRow shown;
+        view.BuildDisplayRow(row, shown);
+        std::string out = std::to_string(shown.originColumn) + ":";
+        for (const DisplayCell& cell : shown.cells.cells)
+            out += cell.kind == kCellWideTail ? '~' : cell.ch < 128 ? static_cast<char>(cell.ch) : 'W';
+        return out;
+    };
+    EXPECT_EQ(kinds(0), "0:abc");
+    EXPECT_EQ(kinds(1), "3:W~d");
+    EXPECT_EQ(kinds(2), "6:W~W~");
+    EXPECT_EQ(kinds(3), "10:e");
+    // Byte columns: "日" 3, "d" 6, the other two 7 and 10, "e" 13, the end 14.
+    const struct {
+        int col, row, column;
+    } positions[] = {{3, 1, 0}, {6, 1, 2}, {7, 2, 0}, {10, 2, 2}, {13, 3, 0}, {14, 3, 1}};
+    for (const auto& p : positions) {
+        EXPECT_EQ(view.PositionToRowColumn({0, p.col}).row, p.row) << p.col;
+        EXPECT_EQ(view.PositionToRowColumn({0, p.col}).column, p.column) << p.col;
+        EXPECT_EQ(view.RowColumnToPosition(p.row, p.column), (TEXTPOS{0, p.col})) << p.col;
+    }
+    // A click on a row's empty last cell lands before the character that moved on.
+    EXPECT_EQ(view.RowColumnToPosition(0, 3), (TEXTPOS{0, 3}));
+    EXPECT_EQ(view.RowColumnToPosition(1, 3), (TEXTPOS{0, 7}));
+    EXPECT_EQ(view.RowColumnToPosition(3, 9), (TEXTPOS{0, 14}));
+}
+
 TEST_F(ViewTest, WrapMapFollowsEditsLikeAFreshBuild) {
     std::mt19937 random(7);
     std::vector<std::string> lines;
