@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "platform/Utf8.h"
 #include "settings/Preferences.h"
+#include "syntax/WordChars.h"
 #include "view/TabLayout.h"
 #include "view/WrapColumns.h"
 
@@ -555,15 +556,32 @@ void CTextView::SelectWordAt(TEXTPOS pos) {
         SetCursor(pos);
         return;
     }
+    // Whole characters, by the word rule of the word moves.
+    const TextEncoding encoding = m_doc.Encoding();
+    const CLanguage* language = m_doc.Language();
+    const auto next = [&](int c) {
+        int bytes = 1;
+        CharacterAt(text, static_cast<size_t>(c), encoding, &bytes);
+        return c + bytes;
+    };
+    const auto previous = [&](int c) {
+        return static_cast<int>(PreviousCharacterStart(text, static_cast<size_t>(c), encoding));
+    };
+    const auto word = [&](int c) {
+        return IsWordCharacterAt(language, text, static_cast<size_t>(c), encoding);
+    };
     int col = std::min(pos.col, length - 1);
+    if (encoding == TextEncoding::Utf8)
+        col = static_cast<int>(Utf8CharStart(text, static_cast<size_t>(col)));
     const auto blank = [&](int c) { return text[c] == ' ' || text[c] == '\t'; };
     int start = col;
-    int end = col + 1;
-    if (!buffer.IsWordBreak(pos.line, col)) {
-        while (start > 0 && !buffer.IsWordBreak(pos.line, start - 1))
-            --start;
-        while (end < length && !buffer.IsWordBreak(pos.line, end))
-            ++end;
+    int end = next(col);
+    if (word(col)) {
+        // Marks that follow a letter are part of the word they are on.
+        while (start > 0 && word(previous(start)))
+            start = previous(start);
+        while (end < length && word(end))
+            end = next(end);
     } else if (blank(col)) {
         while (start > 0 && blank(start - 1))
             --start;

@@ -186,6 +186,31 @@ TEST_F(ViewTest, WrapRowsOfLines) {
     EXPECT_EQ(view.RowOfLine(4), 4);
 }
 
+TEST_F(ViewTest, DoubleClickSelectsWholeCharactersByTheWordRule) {
+    // Letters and digits of every script make words; "€" and "∑" are punctuation of their own,
+    // selected whole.
+    Fill(m_doc, {"prix 10\xe2\x82\xac na\xc3\xafve \xe2\x88\x91x"});
+    m_doc.SetEncoding(TextEncoding::Utf8);
+    CTextView view(m_doc, &m_prefs);
+    const struct {
+        int col;
+        TEXTRANGE word;
+    } cases[] = {{5, {{0, 5}, {0, 7}}},    {7, {{0, 7}, {0, 10}}},   {8, {{0, 7}, {0, 10}}},
+                 {14, {{0, 11}, {0, 17}}}, {18, {{0, 18}, {0, 21}}}, {21, {{0, 21}, {0, 22}}}};
+    for (const auto& c : cases) {
+        view.SelectWordAt(TEXTPOS{0, c.col});
+        EXPECT_EQ(view.Selection(), c.word) << c.col;
+    }
+    // In Windows-1252, 0xE9 is "é", a letter; 0x80 is "€".
+    CTextDoc cp1252;
+    cp1252.SetEnvironment({&m_prefs, nullptr, nullptr});
+    Fill(cp1252, {"caf\xe9\x80s"});
+    cp1252.SetEncoding(TextEncoding::Cp1252);
+    CTextView other(cp1252, &m_prefs);
+    other.SelectWordAt(TEXTPOS{0, 1});
+    EXPECT_EQ(other.Selection(), (TEXTRANGE{{0, 0}, {0, 4}}));
+}
+
 TEST_F(ViewTest, WrappedRowsNeverSplitAWideCharacter) {
     // Four visible columns; "日" would take the last column of the first row and the first of
     // the second, so it starts the second row, and the rows, the caret and clicks agree.
