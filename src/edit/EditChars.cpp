@@ -3,6 +3,7 @@
 #include "platform/UnicodeTables.h"
 #include "platform/Utf8.h"
 #include "syntax/CLanguage.h"
+#include "syntax/WordChars.h"
 
 namespace korv {
 
@@ -81,21 +82,16 @@ char ToLowerChar(char c) {
 }
 
 bool IsWordCharAt(const CLanguage* language, std::string_view text, int col, TextEncoding encoding) {
-    const char c = text[static_cast<size_t>(col)];
-    if (encoding != TextEncoding::Utf8 || Byte(c) < 0x80)
-        return IsWordCharFor(language, c);
-    const Utf8Char decoded = DecodeUtf8At(text, static_cast<size_t>(col));
-    return decoded.valid && IsWordCodePoint(decoded.cp);
+    return IsWordCharacterAt(language, text, static_cast<size_t>(col), encoding);
 }
 
 bool IsPunctCharAt(std::string_view text, int col, TextEncoding encoding) {
     const char c = text[static_cast<size_t>(col)];
-    if (encoding != TextEncoding::Utf8 || Byte(c) < 0x80)
+    if (Byte(c) < 0x80)
         return IsPunctChar(c);
-    const Utf8Char decoded = DecodeUtf8At(text, static_cast<size_t>(col));
-    if (!decoded.valid)
+    const char32_t cp = CharacterAt(text, static_cast<size_t>(col), encoding);
+    if (cp == kNotACharacter)
         return true;
-    const char32_t cp = decoded.cp;
     const bool space = cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F ||
                        cp == 0x205F || cp == 0x3000;
     return !space && !IsWordCodePoint(cp);

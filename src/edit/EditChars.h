@@ -24,8 +24,9 @@ char ToUpperChar(char c);
 char ToLowerChar(char c);
 
 // The character that starts at byte `col` of a line (a byte in Windows-1252, a whole character
-// in UTF-8, where every character beyond ASCII that is no letter, mark or digit counts as
-// punctuation, and so does a byte that is not valid UTF-8).
+// in UTF-8), by the editor's word rule (syntax/WordChars.h): beyond ASCII, every character that
+// is no letter, mark or digit (and no space) counts as punctuation, and so does a byte that is
+// not valid UTF-8.
 bool IsWordCharAt(const CLanguage* language, std::string_view text, int col, TextEncoding encoding);
 bool IsPunctCharAt(std::string_view text, int col, TextEncoding encoding);
 

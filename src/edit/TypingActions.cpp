@@ -9,6 +9,7 @@
 #include "edit/MacroText.h"
 #include "platform/Utf8.h"
 #include "settings/Preferences.h"
+#include "syntax/WordChars.h"
 #include "view/CTextView.h"
 #include "view/EditState.h"
 #include "view/TabLayout.h"
@@ -88,12 +89,18 @@ bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedA
     const int cursorCol = static_cast<int>(line.size());
     if (DisplayColumn(line, cursorCol, tabSize, doc.Encoding()) < rhs)
         return false;
-    // The word runs back to the last word break (a blank, or punctuation other than "_"); the
-    // characters before the typed one are the buffer's own.
-    const LineBuffer& buffer = doc.Buffer();
-    int wordStart = typedAt.col;
-    while (wordStart > 0 && !buffer.IsWordBreak(typedAt.line, wordStart - 1))
-        --wordStart;
+    // The word runs back to the last character that is no word character (by the word moves'
+    // rule); the characters before the typed one are the buffer's own.
+    const TextEncoding encoding = doc.Encoding();
+    const std::string_view before =
+        line.substr(0, static_cast<size_t>(std::clamp(typedAt.col, 0, cursorCol)));
+    int wordStart = static_cast<int>(before.size());
+    while (wordStart > 0) {
+        const size_t previous = PreviousCharacterStart(before, static_cast<size_t>(wordStart), encoding);
+        if (!IsWordCharacterAt(doc.Language(), before, previous, encoding))
+            break;
+        wordStart = static_cast<int>(previous);
+    }
     int breakAt = wordStart;
     while (breakAt > 0 && (line[breakAt - 1] == ' ' || line[breakAt - 1] == '\t'))
         --breakAt;

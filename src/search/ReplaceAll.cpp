@@ -10,6 +10,7 @@
 #include "search/ReplaceTemplate.h"
 #include "search/SearchPattern.h"
 #include "search/SearchScanner.h"
+#include "syntax/WordChars.h"
 
 #include <memory>
 
@@ -35,9 +36,13 @@ struct Continuation {
     int charBefore = -1;
 };
 
-int LastByte(std::string_view text) {
-    const char c = text.back();
-    return c == '\n' || c == '\r' ? -1 : static_cast<unsigned char>(c);
+// The character before byte `end` of `text` (end > 0), as the whole-word search reads it:
+// -1 for a line end.
+int CharacterBefore(std::string_view text, size_t end, TextEncoding encoding) {
+    const char c = text[end - 1];
+    if (c == '\n' || c == '\r')
+        return -1;
+    return static_cast<int>(CharacterAt(text, PreviousCharacterStart(text, end, encoding), encoding));
 }
 
 } // namespace
@@ -111,14 +116,14 @@ ReplaceAllResult ReplaceAll(CTextDoc& doc, std::string_view pattern, std::string
         after.column = lineEnd != std::string::npos ? static_cast<int>(text.size() - lineEnd - 1)
                                                     : startColumn + static_cast<int>(text.size());
         if (!text.empty())
-            after.charBefore = LastByte(text);
+            after.charBefore = CharacterBefore(text, text.size(), doc.Encoding());
         else if (hit.range.start == next.at && next.charBefore != SearchStart::kDocumentChar)
             after.charBefore = next.charBefore;
         else if (hit.range.start.col == 0)
             after.charBefore = -1;
         else
-            after.charBefore =
-                static_cast<unsigned char>(buffer.GetChar(hit.range.start.line, hit.range.start.col - 1));
+            after.charBefore = CharacterBefore(buffer.LineText(hit.range.start.line),
+                                               static_cast<size_t>(hit.range.start.col), doc.Encoding());
         next = after;
         if (next.at >= end)
             break;

@@ -29,13 +29,14 @@ bool HasNonAscii(std::string_view text) {
     return false;
 }
 
-// A plain text as a pattern that matches exactly it; as a whole word, only where the plain
-// search's word breaks (blanks, line ends, punctuation but "_", the edges) surround it.
+// A plain text as a pattern (in UTF mode) that matches exactly it; as a whole word, only where
+// no word character (letters, marks, digits and connectors of every script, as the plain
+// search's word rule says) is next to it.
 std::string EscapedPlainText(std::string_view text, bool wholeWord) {
-    constexpr std::string_view kNotBreak = "[^\\n \\t!-/:-@\\[-^`{-~]";
+    constexpr std::string_view kWordChar = "[\\p{L}\\p{M}\\p{N}\\p{Pc}]";
     std::string out;
     if (wholeWord)
-        out.append("(?<!").append(kNotBreak).append(")");
+        out.append("(?<!").append(kWordChar).append(")");
     out += "(?:";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -46,7 +47,7 @@ std::string EscapedPlainText(std::string_view text, bool wholeWord) {
     }
     out += ")";
     if (wholeWord)
-        out.append("(?!").append(kNotBreak).append(")");
+        out.append("(?!").append(kWordChar).append(")");
     return out;
 }
 
@@ -54,8 +55,8 @@ std::string EscapedPlainText(std::string_view text, bool wholeWord) {
 
 SearchPattern::SearchPattern(std::string_view text, int mask)
     : m_text(text), m_regex(mask & kFindRegex), m_ignoreCase(mask & kFindIgnoreCase),
-      m_wholeWord(mask & kFindWholeWord) {
-    const bool utf8 = mask & kFindUtf8Text;
+      m_wholeWord(mask & kFindWholeWord), m_utf8(mask & kFindUtf8Text) {
+    const bool utf8 = m_utf8;
     if (!m_regex && utf8 && m_ignoreCase && HasNonAscii(m_text) && IsValidUtf8(m_text)) {
         // Only the pattern engine folds the case of letters beyond ASCII.
         m_scanRegex = true;

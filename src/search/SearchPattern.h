@@ -30,6 +30,8 @@ public:
     bool ScansWithRegex() const { return m_scanRegex; }
     bool IgnoreCase() const { return m_ignoreCase; }
     bool WholeWord() const { return m_wholeWord; }
+    // The text searched is UTF-8 (else Windows-1252 bytes).
+    bool Utf8Text() const { return m_utf8; }
     const std::string& Text() const { return m_text; }
     // Plain search: the bytes compared with the document (lower-cased when case is ignored;
     // "\n" stands for any line end).
@@ -56,6 +58,7 @@ private:
     bool m_scanRegex = false;
     bool m_ignoreCase = false;
     bool m_wholeWord = false;
+    bool m_utf8 = false;
     Regex m_compiled;
     size_t m_lookbehind = 0;
     bool m_wholeSubject = false;

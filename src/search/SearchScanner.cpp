@@ -2,6 +2,7 @@
 
 #include "document/LineBuffer.h"
 #include "search/SearchPattern.h"
+#include "syntax/WordChars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,14 +16,6 @@ namespace {
 size_t g_firstWindow = 16 * 1024;
 size_t g_mostWindow = 4 * 1024 * 1024;
 double g_timeBudget = SearchScanner::kDefaultTimeBudget;
-
-bool IsBreakByte(unsigned char c) {
-    if (c == '\n' || c == ' ' || c == '\t')
-        return true;
-    const bool punctuation =
-        (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
-    return punctuation && c != '_';
-}
 
 // The bytes of program text and prose from the most common on; a byte not listed is rare.
 constexpr char kCommonBytes[] = " etaoinsrlhdcu_mpf()g;=,.ybw0*1v{}k/x\"2-#>[]:<&3jq+z!9'%\\|8457?6@$^~`";
@@ -133,20 +126,42 @@ bool SearchScanner::FindLast(SearchHit* hit) {
 
 // ---- Plain text ---------------------------------------------------------------------------------
 
+// Whole words by the editor's word rule (syntax/WordChars.h, without a language: a search has
+// none), on whole characters of the document's encoding.
+TextEncoding SearchScanner::Encoding() const {
+    return m_pattern.Utf8Text() ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+}
+
 bool SearchScanner::WordBreakBefore(size_t offset, const SearchStart& start, size_t fromOffset) const {
+    const TextEncoding encoding = Encoding();
     if (offset == fromOffset && start.charBefore != SearchStart::kDocumentChar)
-        return start.charBefore < 0 || IsBreakByte(static_cast<unsigned char>(start.charBefore));
-    if (offset > 0)
-        return IsBreakByte(static_cast<unsigned char>(m_window.Data()[offset - 1]));
+        return start.charBefore < 0 || !IsWordCharacter(nullptr, static_cast<char32_t>(start.charBefore));
+    if (offset > 0) {
+        const std::string_view data(m_window.Data(), offset);
+        return !IsWordCharacterAt(nullptr, data, PreviousCharacterStart(data, offset, encoding), encoding);
+    }
     const TEXTPOS pos = m_window.PositionAt(offset);
-    return pos.col == 0 || m_buffer.IsWordBreak(pos.line, pos.col - 1);
+    const std::string_view line = m_buffer.LineText(pos.line);
+    if (pos.col <= 0 || pos.col > static_cast<int>(line.size()))
+        return true;
+    const size_t at = static_cast<size_t>(pos.col);
+    return !IsWordCharacterAt(nullptr, line, PreviousCharacterStart(line, at, encoding), encoding);
 }
 
 bool SearchScanner::WordBreakAfter(size_t offset) const {
-    if (offset < m_window.Size())
-        return IsBreakByte(static_cast<unsigned char>(m_window.Data()[offset]));
+    const TextEncoding encoding = Encoding();
+    const std::string_view data(m_window.Data(), m_window.Size());
+    if (offset < data.size()) {
+        const char32_t c = CharacterAt(data, offset, encoding);
+        // A character the window cuts off is read from the document.
+        if (c != kNotACharacter || data.size() - offset >= 4)
+            return !IsWordCharacter(nullptr, c);
+    }
     const TEXTPOS pos = m_window.PositionAt(offset);
-    return m_buffer.IsWordBreak(pos.line, pos.col);
+    const std::string_view line = m_buffer.LineText(pos.line);
+    if (pos.col < 0 || pos.col >= static_cast<int>(line.size()))
+        return true;
+    return !IsWordCharacterAt(nullptr, line, static_cast<size_t>(pos.col), encoding);
 }
 
 bool SearchScanner::PlainForward(const SearchStart& start, SearchHit* hit) {

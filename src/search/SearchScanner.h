@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/TextPos.h"
+#include "platform/TextEncoding.h"
 #include "search/SearchWindow.h"
 
 #include <chrono>
@@ -32,8 +33,9 @@ struct SearchStart {
     // line start or not.
     TEXTPOS subjectStart;
     bool subjectAtLineStart = true;
-    // Plain whole-word search: the character before `from` when the document's own is not the
-    // one to use (after a replacement); -1 a line end, kDocumentChar the document's.
+    // Plain whole-word search: the character before `from` (a Unicode character) when the
+    // document's own is not the one to use (after a replacement); -1 a line end, kDocumentChar
+    // the document's.
     static constexpr int kDocumentChar = INT_MIN;
     int charBefore = kDocumentChar;
     // Only matches that start before this position are wanted.
@@ -76,6 +78,7 @@ private:
     bool RegexBackward(SearchHit* hit);
     bool WordBreakBefore(size_t offset, const SearchStart& start, size_t fromOffset) const;
     bool WordBreakAfter(size_t offset) const;
+    TextEncoding Encoding() const;
     bool TimeUp();
     size_t RangeBytes(TEXTPOS from) const;
 

@@ -6,7 +6,9 @@
 #include "platform/Format.h"
 #include "platform/Utf8.h"
 #include "settings/Preferences.h"
+#include "syntax/WordChars.h"
 #include "view/TabLayout.h"
+#include "view/WrapColumns.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,7 +22,7 @@ int g_longLineLength = 4096;
 } // namespace
 
 CTextView::CTextView(CTextDoc& doc, CPreferences* prefs) : m_doc(doc), m_prefs(prefs ? prefs : &Prefs()) {
-    m_wrap.SetWidthOf([this](int line) { return DisplayColumnOf(line, -1); });
+    m_wrap.SetWidthOf([this](int line) { return WrappedWidthOf(line); });
     m_editState.wordWrapSetting = m_prefs->WordWrap();
     m_editState.wordWrap = m_editState.wordWrapSetting;
     ReadPreferences(true);
@@ -420,14 +422,45 @@ int CTextView::CharColumnOf(int line, int display) const {
     return CharColumn(Buffer().LineText(line), display, TabSize(), m_doc.Encoding());
 }
 
+bool CTextView::MayMoveWide(int line, int width, int columns) const {
+    // A character moves only from the last column of a row, so a line that fits in one row
+    // keeps its columns; so does a long line of one-column characters.
+    if (m_doc.Encoding() != TextEncoding::Utf8 || columns < 2 || width <= columns)
+        return false;
+    const LineColumns* layout = ColumnsOf(line);
+    return !layout || !layout->Narrow();
+}
+
+int CTextView::WrappedWidthOf(int line) const {
+    const int width = DisplayColumnOf(line, -1);
+    if (!MayMoveWide(line, width, m_wrapColumns))
+        return width;
+    return WrappedColumn(Buffer().LineText(line), width, TabSize(), m_doc.Encoding(), m_wrapColumns);
+}
+
+int CTextView::WrappedColumnOf(int line, int display) const {
+    const int columns = VisibleColumns();
+    if (!m_lineWrap || RowsOfLine(line) <= 1 || !MayMoveWide(line, INT_MAX, columns))
+        return display;
+    return WrappedColumn(Buffer().LineText(line), display, TabSize(), m_doc.Encoding(), columns);
+}
+
+int CTextView::UnwrappedColumnOf(int line, int wrapped) const {
+    const int columns = VisibleColumns();
+    if (!m_lineWrap || RowsOfLine(line) <= 1 || !MayMoveWide(line, INT_MAX, columns))
+        return wrapped;
+    return UnwrappedColumn(Buffer().LineText(line), wrapped, TabSize(), m_doc.Encoding(), columns);
+}
+
 CTextView::RowColumn CTextView::PositionToRowColumn(TEXTPOS pos) const {
     pos = ClampedPosition(pos);
     const int display = DisplayColumnOf(pos.line, pos.col);
     const int columns = VisibleColumns();
     if (!m_lineWrap || columns < 1)
         return {RowOfLine(pos.line), display};
-    const int sub = std::min(display / columns, RowsOfLine(pos.line) - 1);
-    return {RowOfLine(pos.line) + sub, display - sub * columns};
+    const int wrapped = WrappedColumnOf(pos.line, display);
+    const int sub = std::min(wrapped / columns, RowsOfLine(pos.line) - 1);
+    return {RowOfLine(pos.line) + sub, wrapped - sub * columns};
 }
 
 TEXTPOS CTextView::RowColumnToPosition(int row, int column) const {
@@ -441,7 +474,7 @@ TEXTPOS CTextView::RowColumnToPosition(int row, int column) const {
     if (m_lineWrap && columns >= 1) {
         if (sub < RowsOfLine(line) - 1)
             display = std::min(display, columns - 1);
-        display += sub * columns;
+        display = UnwrappedColumnOf(line, display + sub * columns);
     }
     return {line, CharColumnOf(line, display)};
 }
@@ -523,15 +556,32 @@ void CTextView::SelectWordAt(TEXTPOS pos) {
         SetCursor(pos);
         return;
     }
+    // Whole characters, by the word rule of the word moves.
+    const TextEncoding encoding = m_doc.Encoding();
+    const CLanguage* language = m_doc.Language();
+    const auto next = [&](int c) {
+        int bytes = 1;
+        CharacterAt(text, static_cast<size_t>(c), encoding, &bytes);
+        return c + bytes;
+    };
+    const auto previous = [&](int c) {
+        return static_cast<int>(PreviousCharacterStart(text, static_cast<size_t>(c), encoding));
+    };
+    const auto word = [&](int c) {
+        return IsWordCharacterAt(language, text, static_cast<size_t>(c), encoding);
+    };
     int col = std::min(pos.col, length - 1);
+    if (encoding == TextEncoding::Utf8)
+        col = static_cast<int>(Utf8CharStart(text, static_cast<size_t>(col)));
     const auto blank = [&](int c) { return text[c] == ' ' || text[c] == '\t'; };
     int start = col;
-    int end = col + 1;
-    if (!buffer.IsWordBreak(pos.line, col)) {
-        while (start > 0 && !buffer.IsWordBreak(pos.line, start - 1))
-            --start;
-        while (end < length && !buffer.IsWordBreak(pos.line, end))
-            ++end;
+    int end = next(col);
+    if (word(col)) {
+        // Marks that follow a letter are part of the word they are on.
+        while (start > 0 && word(previous(start)))
+            start = previous(start);
+        while (end < length && word(end))
+            end = next(end);
     } else if (blank(col)) {
         while (start > 0 && blank(start - 1))
             --start;
@@ -632,10 +682,13 @@ void CTextView::BuildDisplayRow(int row, DisplayRow& out) {
     int toColumn = INT_MAX;
     const int columns = VisibleColumns();
     if (m_lineWrap && columns >= 1) {
-        out.originColumn = out.subRow * columns;
-        fromColumn = out.originColumn;
-        // The last row of a line also holds what is left, the line-end cell included.
-        toColumn = out.subRow < RowsOfLine(out.line) - 1 ? out.originColumn + columns : INT_MAX;
+        fromColumn = UnwrappedColumnOf(out.line, out.subRow * columns);
+        out.originColumn = fromColumn;
+        // The last row of a line also holds what is left, the line-end cell included; a row
+        // before it ends early where a wide character moved on to the next.
+        toColumn = out.subRow < RowsOfLine(out.line) - 1
+                       ? UnwrappedColumnOf(out.line, (out.subRow + 1) * columns)
+                       : INT_MAX;
     } else {
         out.originColumn = m_lineWrap ? 0 : m_firstColumn;
         fromColumn = out.originColumn;

@@ -149,6 +149,10 @@ public:
     // walked for them (its tabs are kept, see LineColumns).
     int DisplayColumnOf(int line, int col) const;
     int CharColumnOf(int line, int display) const;
+    // With line wrap, display columns of a line and its wrapped columns (WrapColumns.h) convert
+    // both ways; without it, or where nothing moves to a new row, they are the same.
+    int WrappedColumnOf(int line, int display) const;
+    int UnwrappedColumnOf(int line, int wrapped) const;
     // Lines of at least this many bytes are kept that way, and laid out a window's width at a
     // time (tests make it small to check that against laying the line out whole).
     static int LongLineLength();
@@ -217,6 +221,10 @@ private:
     void FollowFoundRanges(const ChangeRecord& change, const ChangeShape& shape);
     void FollowLineColumns(const ChangeRecord& change, const ChangeShape& shape);
     const LineColumns* ColumnsOf(int line) const;
+    // Whether a wide character of the line may move to the next row at `columns`.
+    bool MayMoveWide(int line, int width, int columns) const;
+    // The line's width in wrapped columns at the wrap map's column count.
+    int WrappedWidthOf(int line) const;
     void NoteFoundRanges();
     void RememberLineLengths();
     void ClampPositions();

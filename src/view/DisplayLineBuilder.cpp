@@ -28,6 +28,8 @@ private:
     size_t m_next = 0;
 };
 
+constexpr char32_t kDottedCircle = U'\u25CC';
+
 // Puts a combining mark on the last cell laid out (a wide character's head, not its tail); a
 // mark with no cell before it in this stretch is not shown.
 void JoinMark(DisplayLine& out, char32_t mark) {
@@ -93,7 +95,8 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
     const int offset = input.charOffset;
     int display = std::max(0, input.displayOffset);
     for (int i = 0; i < length;) {
-        if (display >= to)
+        // Past the last column only the marks of the last character are still taken.
+        if (display >= to && (!utf8 || static_cast<uint8_t>(text[i]) < 0x80))
             break;
         const int c = i + offset; // the character column in the line
         const uint8_t byte = static_cast<uint8_t>(text[i]);
@@ -102,11 +105,13 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
         int width = 1;
         char32_t ch = byte;
         uint8_t kind = kCellChar;
+        bool lonelyMark = false;
         if (byte >= 0x80) {
             if (utf8) {
                 const Utf8Char decoded = DecodeUtf8(text.data() + i, static_cast<size_t>(length - i));
                 bytes = decoded.length;
-                width = Utf8CellWidth(decoded);
+                width = Utf8CellWidthAt(decoded, static_cast<size_t>(c));
+                lonelyMark = width == 1 && decoded.valid && Utf8CellWidth(decoded) == 0;
                 ch = decoded.cp;
                 if (!decoded.valid)
                     kind = kCellHexByte;
@@ -120,6 +125,8 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
         } else if (byte != '\t' && IsUnprintable(byte)) {
             ch = unprintableMark;
         }
+        if (display >= to && width != 0)
+            break;
         uint8_t item = takeRun(bytes);
         if (input.hasSelection && c >= input.selection.start && c < input.selection.end)
             item = static_cast<uint8_t>(ColourId::SelectedText);
@@ -140,8 +147,21 @@ void BuildDisplayLine(const DisplayLineInput& input, const DisplayOptions& optio
             continue;
         }
         if (width == 0) {
+            // Drawn with the character before it when that is shown (its cell may be the last
+            // one of the window or of a wrapped row); with it off the window's left edge, the
+            // mark is too.
             if (display >= from)
                 JoinMark(out, ch);
+            continue;
+        }
+        if (lonelyMark) {
+            // A mark that starts the line has nothing to join: it is shown on a dotted circle,
+            // in a cell of its own, as the font machinery shows a mark without a base.
+            if (display >= from) {
+                out.cells.push_back({kDottedCircle, item, kCellChar});
+                JoinMark(out, ch);
+            }
+            display += 1;
             continue;
         }
         if (display >= from)

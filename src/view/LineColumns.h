@@ -23,6 +23,8 @@ public:
     int Length() const { return m_length; }
     int TabSize() const { return m_tabSize; }
     TextEncoding Encoding() const { return m_encoding; }
+    // Every character but a tab takes one column (no wide characters, marks or hex cells).
+    bool Narrow() const { return !m_blocked; }
     // As DisplayColumn (TabLayout.h): -1 or a column past the end answer the width, and
     // columns past the end count one each beyond it. `text` is the line as it is now.
     int DisplayColumn(std::string_view text, int col) const;

@@ -32,7 +32,7 @@ int WalkUtf8Columns(std::string_view text, int from, int to, int display, int ta
         const Utf8Char c = DecodeUtf8At(text, pos);
         if (pos + static_cast<size_t>(c.length) > end)
             break;
-        display += Utf8CellWidth(c);
+        display += Utf8CellWidthAt(c, pos);
         pos += static_cast<size_t>(c.length);
     }
     return display;
@@ -87,7 +87,7 @@ int Utf8CharColumnFrom(std::string_view text, int from, int display, int display
             width = tabSize - display % tabSize;
         } else {
             const Utf8Char c = DecodeUtf8At(text, pos);
-            width = Utf8CellWidth(c);
+            width = Utf8CellWidthAt(c, pos);
             next = pos + static_cast<size_t>(c.length);
         }
         // A combining mark stays with the character before it.

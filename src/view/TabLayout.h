@@ -18,6 +18,12 @@ inline int UsableTabSize(int tabSize) {
 
 // The columns a character of a UTF-8 line other than a tab takes.
 int Utf8CellWidth(const Utf8Char& c);
+// The same for the character at byte `at` of its line: a combining mark at the start of a line
+// has no character to join, so it takes a cell of its own (drawn on a dotted circle).
+inline int Utf8CellWidthAt(const Utf8Char& c, size_t at) {
+    const int width = Utf8CellWidth(c);
+    return width == 0 && at == 0 ? 1 : width;
+}
 
 // The display column at which character column `col` (a byte offset) starts; -1 (or any column
 // past the end) answers the width of the whole line. Columns past the end count one each beyond

@@ -175,16 +175,23 @@ TEST(EditCommandTest, WordWrapMovesTheWordBeingTypedToANewLine) {
 }
 
 TEST(EditCommandTest, WordWrapBreaksAfterTheLastWordBreak) {
-    // A word break is a blank or punctuation other than "_": the word after it goes down, the
-    // punctuation stays.
+    // A word break is a blank or any character that is no word character: the word after it
+    // goes down, the punctuation stays.
     const struct {
         const char* before;
         char typed;
         const char* after;
     } cases[] = {
-        {"call(one.two|", 'x', "call(one.\ntwox|"}, {"aa bb,ccc|", ',', "aa bb,\nccc,|"},
-        {"one two_thr|", 'e', "one\ntwo_thre|"},    {"(abcdefghij|", 'k', "(\nabcdefghijk|"},
+        {"call(one.two|", 'x', "call(one.\ntwox|"},
+        {"aa bb,ccc|", ',', "aa bb,\nccc,|"},
+        {"one two_thr|", 'e', "one\ntwo_thre|"},
+        {"(abcdefghij|", 'k', "(\nabcdefghijk|"},
         {"x = (y->zzz|", 'z', "x = (y->\nzzzz|"},
+        // Beyond ASCII the word moves' rule: "€" ends a word, letters of any script do not.
+        {"prix 9\xe2\x82\xac"
+         "abc|",
+         'd', "prix 9\xe2\x82\xac\nabcd|"},
+        {"aa na\xc3\xafvet|", 'e', "aa\nna\xc3\xafvete|"},
     };
     for (const auto& c : cases) {
         CommandFixture f(c.before);

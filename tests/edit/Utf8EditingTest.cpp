@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A Windows-1252 document steps byte by byte: the same bytes are two characters there.
         StepCase{W, "|\xc3\xa9", kCmdCursorRight, "\xc3|\xa9"},
         StepCase{W, "\xc3\xa9|", kCmdTypeBackspace, "\xc3|"},
-        StepCase{W, "|d\xe9j\xe0 vu", kCmdCursorWordRight, "d\xe9|j\xe0 vu"}));
+        // ... and its letters ("é" 0xE9, "à" 0xE0) belong to words as they do in UTF-8.
+        StepCase{W, "|d\xe9j\xe0 vu", kCmdCursorWordRight, "d\xe9j\xe0 |vu"}));
 
 TEST(Utf8Editing, OverwriteAndTabReplaceWholeCharacters) {
     CommandFixture f;

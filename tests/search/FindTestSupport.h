@@ -5,6 +5,7 @@
 #include "document/CTextDoc.h"
 #include "document/LineBuffer.h"
 #include "search/FindOptions.h"
+#include "syntax/WordChars.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -39,8 +40,14 @@ inline char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-inline bool IsBreak(const LineBuffer& b, TEXTPOS p) {
-    return b.IsWordBreak(p.line, p.col);
+// Whole words: no word character (by the editor's word rule, no language) next to the match.
+inline bool WordCharAt(const LineBuffer& b, int line, int col, int mask) {
+    const std::string_view text = b.LineText(line);
+    if (col < 0 || col >= static_cast<int>(text.size()))
+        return false;
+    const TextEncoding encoding = mask & kFindUtf8Text ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+    return IsWordCharacterAt(nullptr, text,
+                             PreviousCharacterStart(text, static_cast<size_t>(col) + 1, encoding), encoding);
 }
 
 // Plain search, one candidate at a time, stepping through the document as the buffer does.
@@ -63,8 +70,7 @@ inline std::optional<TEXTRANGE> ReferencePlain(const LineBuffer& b, std::string_
         if (p > end)
             return std::nullopt;
         if (mask & kFindWholeWord) {
-            const bool before = c.col == 0 || IsBreak(b, {c.line, c.col - 1});
-            if (!before || !IsBreak(b, p))
+            if (WordCharAt(b, c.line, c.col - 1, mask) || WordCharAt(b, p.line, p.col, mask))
                 return std::nullopt;
         }
         return p;

@@ -56,6 +56,17 @@ TEST_F(Utf8SearchTest, FindsWhatTheUserSees) {
         {"m\xc3\xaan\xc3\xa9 n\xc3\xa9", "n\xc3\xa9", down | kFindWholeWord, R(0, 7, 0, 10)},
         {"m\xc3\xaan\xc3\xa9 N\xc3\x89", "n\xc3\xa9", down | kFindWholeWord | nocase, R(0, 7, 0, 10)},
         {"m\xc3\xaan\xc3\xa9", "n\xc3\xa9", down | kFindWholeWord | nocase, std::nullopt},
+        // ... and symbols beyond ASCII ("€", "∑") are not, plain or folded, either way.
+        {"10\xe2\x82\xac 10", "10", down | kFindWholeWord, R(0, 0, 0, 2)},
+        {"10 10\xe2\x88\x91", "10", up | kFindWholeWord, R(0, 3, 0, 5)},
+        {"\xe2\x82\xac"
+         "CAF\xc3\x89 caf\xc3\xa9s",
+         "caf\xc3\xa9", down | kFindWholeWord | nocase, R(0, 3, 0, 8)},
+        {"caf\xc3\xa9s \xe2\x82\xac"
+         "caf\xc3\xa9",
+         "caf\xc3\xa9", up | kFindWholeWord | nocase, R(0, 10, 0, 15)},
+        // In Windows-1252 a byte is the character it stands for: 0xE9 "é" a letter, 0x80 "€" not.
+        {"caf\xe9 caf\x80", "caf", kFindDown | kFindWholeWord, R(0, 5, 0, 8)},
         // Bytes that are not valid UTF-8 are passed over; a pattern that is not valid UTF-8
         // is matched as bytes.
         {"\xff\xfe"

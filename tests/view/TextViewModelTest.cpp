@@ -186,6 +186,74 @@ TEST_F(ViewTest, WrapRowsOfLines) {
     EXPECT_EQ(view.RowOfLine(4), 4);
 }
 
+TEST_F(ViewTest, DoubleClickSelectsWholeCharactersByTheWordRule) {
+    // Letters and digits of every script make words; "€" and "∑" are punctuation of their own,
+    // selected whole.
+    Fill(m_doc, {"prix 10\xe2\x82\xac na\xc3\xafve \xe2\x88\x91x"});
+    m_doc.SetEncoding(TextEncoding::Utf8);
+    CTextView view(m_doc, &m_prefs);
+    const struct {
+        int col;
+        TEXTRANGE word;
+    } cases[] = {{5, {{0, 5}, {0, 7}}},    {7, {{0, 7}, {0, 10}}},   {8, {{0, 7}, {0, 10}}},
+                 {14, {{0, 11}, {0, 17}}}, {18, {{0, 18}, {0, 21}}}, {21, {{0, 21}, {0, 22}}}};
+    for (const auto& c : cases) {
+        view.SelectWordAt(TEXTPOS{0, c.col});
+        EXPECT_EQ(view.Selection(), c.word) << c.col;
+    }
+    // In Windows-1252, 0xE9 is "é", a letter; 0x80 is "€".
+    CTextDoc cp1252;
+    cp1252.SetEnvironment({&m_prefs, nullptr, nullptr});
+    Fill(cp1252, {"caf\xe9\x80s"});
+    cp1252.SetEncoding(TextEncoding::Cp1252);
+    CTextView other(cp1252, &m_prefs);
+    other.SelectWordAt(TEXTPOS{0, 1});
+    EXPECT_EQ(other.Selection(), (TEXTRANGE{{0, 0}, {0, 4}}));
+}
+
+TEST_F(ViewTest, WrappedRowsNeverSplitAWideCharacter) {
+    // Four visible columns; "日" would take the last column of the first row and the first of
+    // the second, so it starts the second row, and the rows, the caret and clicks agree.
+    Fill(m_doc, {"abc\xe6\x97\xa5"
+                 "d\xe6\x97\xa5\xe6\x97\xa5"
+                 "e",
+                 "xy"});
+    m_doc.SetEncoding(TextEncoding::Utf8);
+    m_prefs.EditValues().lineWrap = true;
+    m_prefs.EditValues().selMargin = false;
+    CTextView view(m_doc, &m_prefs);
+    view.SetCharMetrics(10, 20);
+    view.SetClientSize(60, 200);
+    ASSERT_EQ(view.VisibleColumns(), 4);
+    EXPECT_EQ(view.RowsOfLine(0), 4);
+    EXPECT_EQ(view.RowOfLine(1), 4);
+    const auto kinds = [&](int row) {
+        DisplayRow shown;
+        view.BuildDisplayRow(row, shown);
+        std::string out = std::to_string(shown.originColumn) + ":";
+        for (const DisplayCell& cell : shown.cells.cells)
+            out += cell.kind == kCellWideTail ? '~' : cell.ch < 128 ? static_cast<char>(cell.ch) : 'W';
+        return out;
+    };
+    EXPECT_EQ(kinds(0), "0:abc");
+    EXPECT_EQ(kinds(1), "3:W~d");
+    EXPECT_EQ(kinds(2), "6:W~W~");
+    EXPECT_EQ(kinds(3), "10:e");
+    // Byte columns: "日" 3, "d" 6, the other two 7 and 10, "e" 13, the end 14.
+    const struct {
+        int col, row, column;
+    } positions[] = {{3, 1, 0}, {6, 1, 2}, {7, 2, 0}, {10, 2, 2}, {13, 3, 0}, {14, 3, 1}};
+    for (const auto& p : positions) {
+        EXPECT_EQ(view.PositionToRowColumn({0, p.col}).row, p.row) << p.col;
+        EXPECT_EQ(view.PositionToRowColumn({0, p.col}).column, p.column) << p.col;
+        EXPECT_EQ(view.RowColumnToPosition(p.row, p.column), (TEXTPOS{0, p.col})) << p.col;
+    }
+    // A click on a row's empty last cell lands before the character that moved on.
+    EXPECT_EQ(view.RowColumnToPosition(0, 3), (TEXTPOS{0, 3}));
+    EXPECT_EQ(view.RowColumnToPosition(1, 3), (TEXTPOS{0, 7}));
+    EXPECT_EQ(view.RowColumnToPosition(3, 9), (TEXTPOS{0, 14}));
+}
+
 TEST_F(ViewTest, WrapMapFollowsEditsLikeAFreshBuild) {
     std::mt19937 random(7);
     std::vector<std::string> lines;

@@ -5,9 +5,11 @@
 #include "platform/Utf8.h"
 #include "view/DisplayLineBuilder.h"
 #include "view/TabLayout.h"
+#include "view/WrapColumns.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace korv {
@@ -99,6 +101,68 @@ TEST(Utf8Layout, CellsOfALine) {
     input.fromColumn = 2;
     input.toColumn = 5;
     EXPECT_EQ(Render(BuildDisplayLine(input, {})), "[0]~e\xcc\x81\xcc\x88<FF>");
+}
+
+TEST(Utf8Layout, MarksWithoutABaseAndAtTheWindowsEdges) {
+    DisplayLineInput input;
+    input.encoding = U;
+    input.tabSize = 4;
+    // A mark that starts the line takes a cell of its own on a dotted circle (U+25CC); the
+    // columns agree with the cells.
+    input.text = "\xcc\x81\xcc\x88x";
+    EXPECT_EQ(Render(BuildDisplayLine(input, {})), "[0]\xe2\x97\x8c\xcc\x81\xcc\x88x");
+    EXPECT_EQ(DisplayColumn(input.text, 4, 4, U), 1);
+    EXPECT_EQ(CharColumn(input.text, 1, 4, U), 4);
+    EXPECT_EQ(CharColumn(input.text, 0, 4, U), 0);
+    // After a tab the mark sits on the tab's last blank.
+    input.text = "\t\xcc\x81";
+    EXPECT_EQ(Render(BuildDisplayLine(input, {})), "[0]    \xcc\x81");
+
+    // A window (or a wrapped row) that ends right after a letter still takes the letter's marks;
+    // the next one, starting there, does not show them again.
+    input.text = "ab\xcc\x81\xcc\x88"
+                 "c";
+    input.fromColumn = 0;
+    input.toColumn = 2;
+    EXPECT_EQ(Render(BuildDisplayLine(input, {})), "[0]ab\xcc\x81\xcc\x88");
+    input.fromColumn = 2;
+    input.toColumn = INT_MAX;
+    EXPECT_EQ(Render(BuildDisplayLine(input, {})), "[0]c");
+    // A wide letter cut by the window's end keeps its marks too.
+    input.text = "a\xe6\x97\xa5\xcc\x81";
+    input.fromColumn = 0;
+    input.toColumn = 2;
+    EXPECT_EQ(Render(BuildDisplayLine(input, {})), "[0]a\xe6\x97\xa5\xcc\x81");
+}
+
+TEST(Utf8Layout, WideCharactersMoveWholeToTheNextRow) {
+    // Four columns a row. "ab日" : 日 would straddle columns 3 and 4, so it moves to the next
+    // row and leaves one empty cell: wrapped columns of 日 and "c" are 4 and 6, the width 7.
+    const std::string cjk = "abc\xe6\x97\xa5"
+                            "d\xe6\x97\xa5\xe6\x97\xa5"
+                            "e";
+    // display: a0 b1 c2 日3-4 d5 日6-7 日8-9 e10; rows of 4: "abc_" "日d_" "日日" "e"
+    struct Case {
+        int display;
+        int wrapped;
+    };
+    const Case cases[] = {{0, 0}, {2, 2},  {3, 4},   {4, 5},   {5, 6},
+                          {6, 8}, {8, 10}, {10, 12}, {11, 13}, {13, 15}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(WrappedColumn(cjk, c.display, 4, U, 4), c.wrapped) << c.display;
+        EXPECT_EQ(UnwrappedColumn(cjk, c.wrapped, 4, U, 4), c.display) << c.wrapped;
+    }
+    // The empty cells at the rows' ends stand for the character that moved on.
+    EXPECT_EQ(UnwrappedColumn(cjk, 3, 4, U, 4), 3);
+    EXPECT_EQ(UnwrappedColumn(cjk, 7, 4, U, 4), 6);
+
+    // An invalid byte's hex cell is two cells wide and moves alike; nothing moves in
+    // Windows-1252, in a line of narrow characters, or when a row has fewer than two columns.
+    const std::string hex = "abc\xff";
+    EXPECT_EQ(WrappedColumn(hex, 4, 4, U, 4), 5);
+    EXPECT_EQ(WrappedColumn(cjk, 13, 4, TextEncoding::Cp1252, 4), 13);
+    EXPECT_EQ(WrappedColumn("abcd\tefgh\xc3\xa9", 12, 4, U, 4), 12);
+    EXPECT_EQ(WrappedColumn(cjk, 13, 4, U, 1), 13);
 }
 
 } // namespace
