@@ -4,9 +4,9 @@
 //
 // The command built-ins run through RunCommand, the path a key press takes, so undo, recording
 // and the find settings see them as they see keys. Lines and columns are one-based in the macro
-// and zero-based in the editor; the string functions count bytes, as the columns and the
-// language's own string indexing do. With no active view, the built-ins that need one do nothing
-// and answer their empty value (false, 0, "", the range (1,1)-(1,1)).
+// and zero-based in the editor; the string functions count bytes, as the columns do (a column
+// from GetSelection is an offset into GetLine's text). With no active view, the built-ins that
+// need one do nothing and answer their empty value (false, 0, "", the range (1,1)-(1,1)).
 #pragma once
 
 #include "macro/MacroAppSide.h"
