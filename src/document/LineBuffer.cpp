@@ -553,8 +553,10 @@ bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
     const char* rest = restLength ? last.text + end.col : nullptr;
     if (!ReplaceInLine(first, start.col, first.length, rest, restLength))
         return false;
-    // The deleted text took the first line's terminator with it: the end line's remains.
-    first.kind = last.kind;
+    // The joined line keeps its record and its own terminator, as a line split by an insertion
+    // does; only when it becomes the last line does it end as the last line did (without one).
+    if (last.kind == StoredKind(kLineEndNone))
+        first.kind = last.kind;
     first.changed = 1;
     Raise(first.length);
     for (int line = start.line + 1; line <= end.line; ++line)

@@ -10,6 +10,7 @@
 #include "platform/Utf8.h"
 #include "settings/Preferences.h"
 #include "view/CTextView.h"
+#include "view/EditState.h"
 #include "view/TabLayout.h"
 
 #include <algorithm>
@@ -463,10 +464,12 @@ bool AlignAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
     }
     if (!word.empty())
         words.push_back(std::move(word));
+    // The view's margins (the settings' until set for the view).
     const CPreferences& prefs = PrefsFor(view);
+    const int lhs = view ? LeftMargin(*view) : prefs.LhsMargin();
+    const int rhs = view ? RightMargin(*view) : prefs.RhsMargin();
     const std::vector<std::string> lines =
-        AlignWords(words, CommandId(), prefs.LhsMargin(), prefs.RhsMargin(), TabSizeFor(doc, view),
-                   prefs.InsertSpaces());
+        AlignWords(words, CommandId(), lhs, rhs, TabSizeFor(doc, view), prefs.InsertSpaces());
     if (lines.empty())
         return false;
     const std::string_view lineEnd = DocumentLineEnd(doc);

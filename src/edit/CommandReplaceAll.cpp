@@ -5,6 +5,7 @@
 #include "edit/MacroText.h"
 #include "platform/Format.h"
 #include "search/FindOptions.h"
+#include "search/FindSettings.h"
 #include "view/CTextView.h"
 
 namespace korv {
@@ -48,8 +49,14 @@ std::unique_ptr<EditAction> ReplaceAllAction::RepeatRecord() const {
 bool ReplaceAllAction::Run(CTextDoc& doc) {
     CTextView* view = TargetView();
     ReplaceAllResult outcome;
-    if (view && &view->Document() == &doc)
-        outcome = ReplaceAll(doc, m_pattern, m_replacement, m_range, m_mask, view);
+    if (view && &view->Document() == &doc) {
+        // "In the selection" means the view's selection wherever the replace comes from (the
+        // dialog, a macro, a repeat), whatever range came with it.
+        TEXTRANGE range = m_range;
+        if (AppFindSettings().Resolve(m_mask) & kFindInSelection)
+            range = view->Selection();
+        outcome = ReplaceAll(doc, m_pattern, m_replacement, range, m_mask, view);
+    }
     if (m_result)
         *m_result = outcome.count;
     if (m_outcome)

@@ -40,6 +40,7 @@ bool TextEditAction::Apply(CTextDoc& doc, const Replacement& replacement) {
     edit.oldText = buffer.CopyRange(range.start, range.end, kLineEndNone);
     if (edit.oldText == replacement.text)
         return true;
+    edit.endKind = buffer.LineEndKind(range.end.line);
     if (!range.IsEmpty() && !doc.DeleteText(range.start, range.end))
         return false;
     edit.newEnd = range.start;
@@ -47,8 +48,7 @@ bool TextEditAction::Apply(CTextDoc& doc, const Replacement& replacement) {
         edit.newEnd = doc.InsertText(range.start, replacement.text);
         if (edit.newEnd == range.start) {
             // Put back what was deleted; the insert changed nothing.
-            if (!edit.oldText.empty())
-                doc.InsertText(range.start, edit.oldText);
+            PutBack(doc, edit);
             return false;
         }
     }
@@ -57,10 +57,22 @@ bool TextEditAction::Apply(CTextDoc& doc, const Replacement& replacement) {
     return true;
 }
 
+bool TextEditAction::PutBack(CTextDoc& doc, const Edit& edit) {
+    TEXTPOS end = edit.start;
+    if (!edit.oldText.empty()) {
+        end = doc.InsertText(edit.start, edit.oldText);
+        if (end == edit.start)
+            return false;
+    }
+    if (doc.Buffer().LineEndKind(end.line) != edit.endKind)
+        doc.Buffer().SetLineEndKind(end.line, edit.endKind);
+    return true;
+}
+
 bool TextEditAction::Reverse(CTextDoc& doc, const Edit& edit) {
     if (!edit.newText.empty() && !doc.DeleteText(edit.start, edit.newEnd))
         return false;
-    if (!edit.oldText.empty() && doc.InsertText(edit.start, edit.oldText) == edit.start) {
+    if (!PutBack(doc, edit)) {
         if (!edit.newText.empty())
             doc.InsertText(edit.start, edit.newText);
         return false;
@@ -135,8 +147,7 @@ bool TextEditAction::Redo(CTextDoc& doc) {
         if (!edit.newText.empty()) {
             const TEXTPOS end = doc.InsertText(edit.start, edit.newText);
             if (end == edit.start) {
-                if (!edit.oldText.empty())
-                    doc.InsertText(edit.start, edit.oldText);
+                PutBack(doc, edit);
                 for (size_t j = i; j-- > 0;)
                     Reverse(doc, m_edits[j]);
                 return false;

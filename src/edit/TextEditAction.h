@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/EditAction.h"
+#include "document/LineEnd.h"
 #include "document/TextPos.h"
 
 #include <memory>
@@ -72,9 +73,14 @@ private:
         std::string oldText;
         std::string newText;
         TEXTPOS newEnd;
+        // The terminator of the line the old text ended on: a join keeps the first line's, so
+        // putting the old text back must give that line its own again.
+        LineEndKind endKind = kLineEndNone;
     };
     bool Apply(CTextDoc& doc, const Replacement& replacement);
     bool Reverse(CTextDoc& doc, const Edit& edit);
+    // Inserts the edit's old text at its start and gives its last line its own terminator.
+    static bool PutBack(CTextDoc& doc, const Edit& edit);
     bool Redo(CTextDoc& doc);
     void RollBack(CTextDoc& doc, size_t count);
 

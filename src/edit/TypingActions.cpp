@@ -65,11 +65,11 @@ bool TypeTextAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
                                static_cast<size_t>(DecodeUtf8At(m_text, 0).length) == m_text.size());
     if (!oneChar || IsLineEndChar(c) || c == ' ' || c == '\t' || range.start.line != range.end.line)
         return true;
-    if (!WordWrapOn(*view) || view->Preferences().RhsMargin() < 1)
+    if (!WordWrapOn(*view) || RightMargin(*view) < 1)
         return true;
     // Most keys land left of the margin: that is known without copying the line (the typed
     // character is no tab, so it takes at most two columns).
-    if (view->DisplayColumnOf(range.start.line, range.start.col) + 2 < view->Preferences().RhsMargin())
+    if (view->DisplayColumnOf(range.start.line, range.start.col) + 2 < RightMargin(*view))
         return true;
     // The break looks back from the typed character only.
     const std::string_view line = buffer.LineText(range.start.line);
@@ -84,7 +84,7 @@ bool TypeTextAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
 bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedAt, std::string_view line,
                                   Plan& plan) {
     const CPreferences& prefs = view.Preferences();
-    const int rhs = prefs.RhsMargin();
+    const int rhs = RightMargin(view);
     const int tabSize = TabSizeFor(doc, &view);
     const int cursorCol = static_cast<int>(line.size());
     if (DisplayColumn(line, cursorCol, tabSize, doc.Encoding()) < rhs)
@@ -108,7 +108,7 @@ bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedA
     if (wordStart == 0 || breakAt == 0)
         return false;
 
-    const int lhs = std::max(0, prefs.LhsMargin());
+    const int lhs = std::max(0, LeftMargin(view));
     std::string indent;
     if (prefs.AutoIndent()) {
         indent = std::string(LeadingBlanks(line));
@@ -120,7 +120,9 @@ bool TypeTextAction::PlanWordWrap(CTextDoc& doc, CTextView& view, TEXTPOS typedA
     } else {
         indent = IndentString(lhs, tabSize, prefs.InsertSpaces());
     }
-    plan.edits.push_back({{typedAt.line, breakAt}, {typedAt.line, wordStart}, "\n" + indent});
+    // The break is the line end TypeReturn would put there.
+    plan.edits.push_back(
+        {{typedAt.line, breakAt}, {typedAt.line, wordStart}, std::string(DocumentLineEnd(doc)) + indent});
     plan.explicitSelection = true;
     plan.cursor = {typedAt.line + 1, static_cast<int>(indent.size()) + (cursorCol - wordStart)};
     plan.anchor = plan.cursor;

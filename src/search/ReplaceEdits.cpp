@@ -18,10 +18,13 @@ void ReplaceEdits::Add(TEXTRANGE range, std::string_view oldText, std::string_vi
     }
     m_growth += static_cast<int64_t>(newText.size()) - static_cast<int64_t>(oldText.size());
     m_records.push_back(record);
+    m_endKinds.push_back(0);
 }
 
 bool ReplaceEdits::Apply(CTextDoc& doc, Record& record) {
     const std::string_view newText(m_newTexts.data() + record.newOffset, record.newLength);
+    m_endKinds[static_cast<size_t>(&record - m_records.data())] =
+        static_cast<uint8_t>(doc.Buffer().LineEndKind(record.oldEnd.line));
     if (!doc.DeleteText(record.start, record.oldEnd))
         return false;
     record.newEnd = record.start;
@@ -30,21 +33,31 @@ bool ReplaceEdits::Apply(CTextDoc& doc, Record& record) {
     const TEXTPOS end = doc.InsertText(record.start, newText);
     if (end == record.start) {
         // The insertion failed: the deleted text goes back.
-        doc.InsertText(record.start,
-                       std::string_view(m_oldTexts.data() + record.oldOffset, record.oldLength));
+        PutBack(doc, record);
         return false;
     }
     record.newEnd = end;
     return true;
 }
 
-bool ReplaceEdits::Reverse(CTextDoc& doc, const Record& record) {
+bool ReplaceEdits::PutBack(CTextDoc& doc, const Record& record) {
     const std::string_view oldText(m_oldTexts.data() + record.oldOffset, record.oldLength);
+    TEXTPOS end = record.start;
+    if (!oldText.empty()) {
+        end = doc.InsertText(record.start, oldText);
+        if (end == record.start)
+            return false;
+    }
+    const auto kind = static_cast<LineEndKind>(m_endKinds[static_cast<size_t>(&record - m_records.data())]);
+    if (doc.Buffer().LineEndKind(end.line) != kind)
+        doc.Buffer().SetLineEndKind(end.line, kind);
+    return true;
+}
+
+bool ReplaceEdits::Reverse(CTextDoc& doc, const Record& record) {
     if (!doc.DeleteText(record.start, record.newEnd))
         return false;
-    if (oldText.empty())
-        return true;
-    return doc.InsertText(record.start, oldText) != record.start;
+    return PutBack(doc, record);
 }
 
 bool ReplaceEdits::Do(CTextDoc& doc) {

@@ -6,6 +6,7 @@
 #include "document/EditAction.h"
 #include "document/TextPos.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,12 @@ private:
     };
     bool Apply(CTextDoc& doc, Record& record);
     bool Reverse(CTextDoc& doc, const Record& record);
+    bool PutBack(CTextDoc& doc, const Record& record);
 
     std::vector<Record> m_records;
+    // For each record, the terminator of the line its old text ended on (a join keeps the first
+    // line's, so an undo gives that line its own again); a byte each, beside the records.
+    std::vector<uint8_t> m_endKinds;
     std::string m_oldTexts;
     std::string m_newTexts;
     int64_t m_growth = 0;

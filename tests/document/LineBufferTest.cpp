@@ -100,14 +100,19 @@ TEST(LineBufferInsert, TextTakenFromTheSameLine) {
     EXPECT_EQ(Kinds(split), (std::vector<int>{kLineEndUnix, kLineEndDos}));
 }
 
-TEST(LineBufferDelete, JoinsTheEndsAndKeepsTheEndLinesTerminator) {
+TEST(LineBufferDelete, JoinsTheEndsAndKeepsTheFirstLinesTerminator) {
     LineBuffer buffer;
     buffer.AppendLine("abcd", kLineEndUnix);
     buffer.AppendLine("efgh", kLineEndDos);
     buffer.AppendLine("ijkl", kLineEndMac);
+    buffer.AppendLine("mn", kLineEndNone);
     EXPECT_TRUE(buffer.DeleteRange({2, 1}, {0, 2})); // given backwards
-    EXPECT_EQ(Lines(buffer), (Strings{"abjkl"}));
-    EXPECT_EQ(buffer.LineEndKind(0), kLineEndMac);
+    EXPECT_EQ(Lines(buffer), (Strings{"abjkl", "mn"}));
+    EXPECT_EQ(Kinds(buffer), (std::vector<int>{kLineEndUnix, kLineEndNone}));
+    // Joined with the last line, which has no terminator, the line becomes the last one.
+    EXPECT_TRUE(buffer.DeleteRange({0, 5}, {1, 0}));
+    EXPECT_EQ(Lines(buffer), (Strings{"abjklmn"}));
+    EXPECT_EQ(Kinds(buffer), (std::vector<int>{kLineEndNone}));
 }
 
 TEST(LineBufferDelete, RangeEndConventionsAndEmptyRanges) {

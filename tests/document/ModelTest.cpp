@@ -87,8 +87,9 @@ void ModelDelete(Model& model, TEXTPOS start, TEXTPOS end) {
     end = Clamp(model, end);
     if (end < start)
         std::swap(start, end);
+    // The joined line keeps its own terminator, unless it becomes the last line.
     ModelLine joined{model[start.line].text.substr(0, start.col) + model[end.line].text.substr(end.col),
-                     model[end.line].kind};
+                     model[end.line].kind == kLineEndNone ? kLineEndNone : model[start.line].kind};
     model.erase(model.begin() + start.line + 1, model.begin() + end.line + 1);
     model[start.line] = joined;
 }
@@ -113,17 +114,21 @@ std::string RandomText(std::mt19937& rng) {
 }
 
 // The model's side of the test actions, step for step: an insert is undone by deleting what it
-// inserted, a deletion by inserting the text it removed.
+// inserted, a deletion by inserting the text it removed; either gives the line the change ended
+// on its own terminator again.
 struct ModelEdit {
     bool insert;
     TEXTPOS pos, end; // as given
     std::string text;
     TEXTPOS at, after; // as applied
     std::string saved;
+    int endKind = kLineEndNone;
 
     void Do(Model& model) {
         if (insert) {
             at = Clamp(model, pos);
+            if (!model.empty())
+                endKind = model[at.line].kind;
             after = ModelInsert(model, at, text);
             return;
         }
@@ -134,13 +139,18 @@ struct ModelEdit {
         if (after < at)
             std::swap(at, after);
         saved = ModelCopy(model, at, after);
+        endKind = model[after.line].kind;
         ModelDelete(model, at, after);
     }
     void Undo(Model& model) const {
-        if (insert)
+        if (insert) {
             ModelDelete(model, at, after);
-        else
-            ModelInsert(model, at, saved);
+            if (!model.empty())
+                model[at.line].kind = endKind;
+        } else if (!model.empty()) {
+            const TEXTPOS back = ModelInsert(model, at, saved);
+            model[back.line].kind = endKind;
+        }
     }
 };
 

@@ -21,10 +21,18 @@ public:
     bool Do(CTextDoc& doc) override {
         m_at = m_pos;
         doc.Buffer().ClampPosition(m_at);
+        m_kind = doc.Buffer().LineEndKind(m_at.line);
         m_after = doc.InsertText(m_at, m_text);
         return m_text.empty() || m_after != m_at;
     }
-    bool Undo(CTextDoc& doc) override { return doc.DeleteText(m_at, m_after); }
+    // The join keeps the first line's terminator: the line gets its own back.
+    bool Undo(CTextDoc& doc) override {
+        if (!doc.DeleteText(m_at, m_after))
+            return false;
+        if (doc.Buffer().LineCount() > 0)
+            doc.Buffer().SetLineEndKind(m_at.line, m_kind);
+        return true;
+    }
     bool MergesWithPrevious() const override { return m_merges; }
     std::string Description() const override { return m_description; }
 
@@ -34,6 +42,7 @@ private:
     std::string m_description;
     bool m_merges;
     TEXTPOS m_at, m_after;
+    LineEndKind m_kind = kLineEndNone;
 };
 
 // A typed character: "Typing", merging with the typing before it.
@@ -52,15 +61,25 @@ public:
         if (end < start)
             std::swap(start, end);
         m_saved = doc.Buffer().CopyRange(start, end, kLineEndNone);
+        m_kind = doc.Buffer().LineEndKind(end.line);
         m_at = start;
         return doc.DeleteText(start, end);
     }
-    bool Undo(CTextDoc& doc) override { return m_saved.empty() || doc.InsertText(m_at, m_saved) != m_at; }
+    // The text goes back and the line it ended on takes its own terminator again.
+    bool Undo(CTextDoc& doc) override {
+        const TEXTPOS back = m_saved.empty() ? m_at : doc.InsertText(m_at, m_saved);
+        if (!m_saved.empty() && back == m_at)
+            return false;
+        if (doc.Buffer().LineCount() > 0)
+            doc.Buffer().SetLineEndKind(back.line, m_kind);
+        return true;
+    }
     std::string Description() const override { return "Delete"; }
 
 private:
     TEXTPOS m_start, m_end, m_at;
     std::string m_saved;
+    LineEndKind m_kind = kLineEndNone;
 };
 
 // Changes no text and leaves no record, like a cursor move; repeatable.
