@@ -1,8 +1,8 @@
-#include "project/XmlNode.h"
+#include "platform/XmlNode.h"
 
 #include "platform/Format.h"
 #include "platform/PasswordCipher.h"
-#include "project/XmlEscape.h"
+#include "platform/XmlEscape.h"
 
 #include <cctype>
 #include <cstdlib>
