@@ -105,6 +105,7 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
         node = state->current->AddChild(name);
     }
     FoldRawAttributes(*node, attributes);
+    node->SetLine(static_cast<int>(XML_GetCurrentLineNumber(state->parser)));
     state->current = node;
 }
 
