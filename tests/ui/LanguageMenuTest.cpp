@@ -20,12 +20,14 @@
 #include "support/QtMenus.h"
 #include "syntax/CLanguages.h"
 #include "syntax/CSyntaxReader.h"
+#include "ui/KeysDialog.h"
 #include "ui/TextViewWidget.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -168,6 +170,12 @@ TEST_F(LanguageMenuFrameTest, ShownWithItsKeysWhileItsLanguageIsActive) {
     ASSERT_TRUE(titles.contains("&Cee"));
     EXPECT_EQ(titles.indexOf("&Window"), titles.indexOf("&Cee") + 1);
 
+    // Its mnemonic opens it.
+    Widget()->setFocus();
+    QTest::keyClick(Widget(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(shown->isVisible());
+    shown->hide();
+
     // Ctrl+' is the apostrophe key (never Ctrl+Right, a word move); Ctrl+U, SelectionLower among
     // the main keys, is the language's while its document is active.
     Key(Qt::Key_Apostrophe, Qt::ControlModifier);
@@ -175,6 +183,12 @@ TEST_F(LanguageMenuFrameTest, ShownWithItsKeysWhileItsLanguageIsActive) {
     Key(Qt::Key_Down, Qt::NoModifier);
     Key(Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(Text(*c), "INT main;\nALPHA BETA\n");
+
+    // Help > Keys lists them.
+    const std::vector<KeyRow> rows = m_frame->KeyRows();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const KeyRow& row) {
+        return row.keys == "Ctrl+'" && row.command == "SelectionUpper";
+    }));
 
     // A plain document: no language menu, the main keys again.
     CTextDoc* plain = Open("b.txt", "Gamma\n");
