@@ -25,7 +25,9 @@
 namespace korv {
 
 void CMainFrame::CreateLanguageMenuCommands() {
-    m_languageMenus = std::make_unique<LanguageMenuState>();
+    // The macro lookup may have come first.
+    if (!m_languageMenus)
+        m_languageMenus = std::make_unique<LanguageMenuState>();
     m_languageMenus->generation = Languages().Generation();
     QAction* reload = new QAction("Reload S&yntax Files", this);
     reload->setStatusTip("Reads the syntax files and their menu files again");
@@ -49,7 +51,7 @@ void CMainFrame::DropLanguageMenus() {
 }
 
 void CMainFrame::UpdateLanguageMenu() {
-    if (!m_languageMenus)
+    if (!m_languageMenus || !m_windowMenu)
         return;
     LanguageMenuState& state = *m_languageMenus;
     // Menus built from languages that have been read again are gone with them.
@@ -80,6 +82,8 @@ QMenu* CMainFrame::LanguageMenuShown() const {
 }
 
 void CMainFrame::SetMacroLookup(std::function<int(const std::string&)> lookup) {
+    if (!m_languageMenus)
+        m_languageMenus = std::make_unique<LanguageMenuState>();
     m_languageMenus->macroLookup = std::move(lookup);
     // Entries built without it said "(no such macro)".
     DropLanguageMenus();

@@ -155,6 +155,7 @@ TEST_F(LanguageMenuFrameTest, ShownWithItsKeysWhileItsLanguageIsActive) {
         << "<menu name='&amp;Cee'>"
            "<item name='Upper' cmd='SelectionUpper' key-binding=\"ctrl+'\"/>"
            "<item name='Upper too' cmd='SelectionUpper' key-binding='ctrl+u'/>"
+           "<item name='Run' macro='tools/run' key-binding='alt+;'/>"
            "</menu>";
     std::ofstream(m_scratch.File("cee.syntax")) << "[Cee]\nextension .c\nmenu cee.xml\n";
     Languages().Clear();
@@ -204,6 +205,19 @@ TEST_F(LanguageMenuFrameTest, ShownWithItsKeysWhileItsLanguageIsActive) {
     m_frame->OpenDocument(c->PathName());
     EXPECT_EQ(m_frame->LanguageMenuShown(), shown);
     EXPECT_EQ(BarTitles(), titles);
+
+    // The macro manager's lookup finds the macro: the menu is built again and its key runs it.
+    EXPECT_EQ(shown->actions().at(2)->text(), "Run (no such macro)");
+    std::vector<std::string> ran;
+    m_frame->SetMacroRunner([&ran](const std::string& name) {
+        ran.push_back(name);
+        return true;
+    });
+    m_frame->SetMacroLookup([](const std::string& name) { return name == "tools\\run" ? 37001 : 0; });
+    ASSERT_NE(m_frame->LanguageMenuShown(), nullptr);
+    EXPECT_EQ(m_frame->LanguageMenuShown()->actions().at(2)->text(), "Run\tAlt+;");
+    Key(Qt::Key_Semicolon, Qt::AltModifier);
+    EXPECT_EQ(ran, std::vector<std::string>{"tools\\run"});
 }
 
 TEST_F(LanguageMenuFrameTest, ReadingTheSyntaxFilesAgainWhileTheMenuShowsRebuildsIt) {
