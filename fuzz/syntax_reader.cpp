@@ -1,10 +1,13 @@
 // Fuzzes the syntax-file reader and the queries the colouring engine asks of the languages it
 // builds. The input is one syntax file; a line "#=" splits off a second file that the first can
-// include (as "b.syntax"), and that can include the first back.
+// include (as "b.syntax"), and that can include the first back; the second part is also the menu
+// file "b.xml", read by a "menu" line and on its own, with its key-binding texts.
 #include "FuzzInput.h"
 
+#include "edit/KeyBindingText.h"
 #include "syntax/CLanguages.h"
 #include "syntax/CSyntaxReader.h"
+#include "syntax/MenuFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +63,17 @@ void AskLanguage(const korv::CLanguage& language, std::string_view text) {
     }
 }
 
+// The depth of the tree, and every key-binding text in it parsed.
+int WalkMenu(const korv::MenuNode& node) {
+    int key = 0;
+    int modifiers = 0;
+    korv::ParseKeyBindingText(node.keyBinding, &key, &modifiers);
+    int deepest = 0;
+    for (const auto& child : node.children)
+        deepest = std::max(deepest, WalkMenu(*child));
+    return deepest + 1;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.SetDiskReading(false);
     reader.AddMemoryFile("/fuzz/a.syntax", first);
     reader.AddMemoryFile("/fuzz/b.syntax", std::string(second));
+    reader.AddMemoryFile("/fuzz/b.xml", std::string(second));
     Check(languages.ReadOne(reader, "/fuzz/a.syntax"));
     languages.PostProcess();
     languages.PostProcess(); // settling twice changes nothing and must not break anything
@@ -94,6 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     languages.FindByFirstLine(firstLine);
     languages.ChooseLanguage("/x/" + firstLine.substr(0, 64), &firstLine);
     languages.FileFilter();
+    for (const auto& menu : languages.Menus())
+        Check(WalkMenu(menu->Root()) <= korv::MenuFile::kMaxDepth);
+    bool loaded = false;
+    std::vector<korv::MenuFileError> menuErrors;
+    if (auto menu = korv::MenuFile::Parse("/fuzz/b.xml", std::string(second), loaded, menuErrors))
+        Check(loaded && !menu->Root().children.empty() &&
+              WalkMenu(menu->Root()) <= korv::MenuFile::kMaxDepth);
     std::vector<std::string> extensions;
     languages.AllExtensions(extensions);
     return 0;

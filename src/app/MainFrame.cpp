@@ -2,6 +2,7 @@
 #include "app/MainFrameTags.h"
 
 #include "app/ChildFrame.h"
+#include "app/MainFrameLanguageMenu.h"
 #include "app/MainFrameProject.h"
 #include "app/MainFrameTools.h"
 #include "document/CTextDoc.h"
@@ -95,6 +96,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateToolBars();
     CreateStatusBar();
     CreateEditingActions();
+    CreateLanguageMenuCommands();
     ApplyTabSettings();
     RestoreLayout();
     // The check for files changed by other programs also runs when the user comes back to the
@@ -755,6 +757,7 @@ QString CMainFrame::EncodingPane() const {
 }
 
 void CMainFrame::UpdateStatusPanes() {
+    UpdateLanguageMenu();
     CChildFrame* child = ActiveChild();
     if (!child) {
         m_caretPane->clear();
@@ -1055,6 +1058,11 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        LanguageKeyEvent(watched, event)) {
+        NoteUserInput();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:

@@ -34,6 +34,8 @@ class ReplaceDialog;
 class OutputWindow;
 struct FindInFilesRequest;
 struct KeyRow;
+struct LanguageEntry;
+struct LanguageMenuState;
 struct PaletteEntry;
 struct ToolsState;
 struct ProjectState;
@@ -277,6 +279,15 @@ public:
     bool RestoreRegistryWorkspace(const std::string& name);
     void SaveRegistryWorkspace(const std::string& name);
 
+    // ---- The language menu (MainFrameLanguageMenu.cpp) -------------------------------------------
+    // Shows the menu of the active document's language (building it the first time), or none.
+    void UpdateLanguageMenu();
+    QMenu* LanguageMenuShown() const;
+    // A macro's command identifier by name (0: none); the macro manager installs it.
+    void SetMacroLookup(std::function<int(const std::string&)> lookup);
+    // View > Reload Syntax Files: the language menu goes, the files are read, the menu comes back.
+    void OnReloadSyntaxFiles();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -324,6 +335,12 @@ private:
     CTextDoc* AdoptFtpText(const FtpProfile& profile, const std::string& remotePath,
                            const std::string& bytes);
     void DestroyDocument(CTextDoc& doc);
+    void CreateLanguageMenuCommands();
+    void RemoveLanguageMenu();
+    void DropLanguageMenus();
+    void RunLanguageEntry(const LanguageEntry& entry);
+    // A key of the shown language menu: taken from the main keys and run.
+    bool LanguageKeyEvent(QObject* watched, QEvent* event);
 
     QMdiArea* m_mdiArea;
     std::vector<std::unique_ptr<CTextDoc>> m_documents;
@@ -394,6 +411,7 @@ private:
     std::unique_ptr<ToolsState> m_tools;
     std::unique_ptr<ProjectState> m_project;
     std::unique_ptr<TagsState> m_tags;
+    std::unique_ptr<LanguageMenuState> m_languageMenus;
 };
 
 } // namespace korv

@@ -3,6 +3,7 @@
 // palette and the list of keys.
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "app/MainFrameLanguageMenu.h"
 #include "document/CTextDoc.h"
 #include "document/CompanionFile.h"
 #include "document/HtmlExport.h"
@@ -373,6 +374,17 @@ std::vector<KeyRow> CMainFrame::KeyRows() const {
         if (!listed.insert(keys).second)
             continue;
         rows.push_back({keys, PlainLabel(action->text()), action->statusTip()});
+    }
+    // The active language's keys, which come before all of the above.
+    if (m_languageMenus && m_languageMenus->shown) {
+        const LanguageMenu& menu = *m_languageMenus->shown;
+        for (const LanguageKey& key : menu.Keys()) {
+            const std::string name = key.entry.macro.empty() ? Commands().NameFromId(key.entry.command)
+                                                             : "RunMacro (\"" + key.entry.macro + "\")";
+            rows.push_back({Q(KeyText(key.key, key.modifiers)), Q(name),
+                            Q("The " + menu.LanguageName() + " menu's key, while a " + menu.LanguageName() +
+                              " document is active")});
+        }
     }
     return rows;
 }

@@ -71,10 +71,13 @@ std::vector<KeyBinding> MakeTable() {
 }
 
 const char* SpecialKeyName(int key) {
-    static const char* const names[] = {"Backspace", "Tab",  "Enter", "Esc",  "Insert", "Delete", "Home",
-                                        "End",       "PgUp", "PgDn",  "Left", "Right",  "Up",     "Down",
-                                        "F1",        "F2",   "F3",    "F4",   "F5",     "F6",     "F7",
-                                        "F8",        "F9",   "F10",   "F11",  "F12"};
+    static const char* const names[] = {
+        "Backspace", "Tab",   "Enter", "Esc",   "Insert", "Delete", "Home",  "End",   "PgUp",
+        "PgDn",      "Left",  "Right", "Up",    "Down",   "F1",     "F2",    "F3",    "F4",
+        "F5",        "F6",    "F7",    "F8",    "F9",     "F10",    "F11",   "F12",   "F13",
+        "F14",       "F15",   "F16",   "F17",   "F18",    "F19",    "F20",   "F21",   "F22",
+        "F23",       "F24",   "Num 0", "Num 1", "Num 2",  "Num 3",  "Num 4", "Num 5", "Num 6",
+        "Num 7",     "Num 8", "Num 9", "Num *", "Num +",  "Num -",  "Num .", "Num /"};
     const int index = key - kKeyBackspace;
     if (index < 0 || index >= static_cast<int>(sizeof(names) / sizeof(names[0])))
         return nullptr;
@@ -105,6 +108,8 @@ std::string KeyText(int key, int modifiers) {
         text += "Shift+";
     if (const char* name = SpecialKeyName(key))
         text += name;
+    else if (key == ' ')
+        text += "Space";
     else if (key > 32 && key < 127)
         text += static_cast<char>(key);
     else

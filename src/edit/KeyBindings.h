@@ -35,7 +35,35 @@ enum KeyCode : int {
     kKeyF10,
     kKeyF11,
     kKeyF12,
-    // Punctuation keys are their ASCII code: ']' is 0x5D.
+    kKeyF13,
+    kKeyF14,
+    kKeyF15,
+    kKeyF16,
+    kKeyF17,
+    kKeyF18,
+    kKeyF19,
+    kKeyF20,
+    kKeyF21,
+    kKeyF22,
+    kKeyF23,
+    kKeyF24,
+    // The numeric keypad's keys, apart from the keys of the same characters elsewhere.
+    kKeyNum0,
+    kKeyNum1,
+    kKeyNum2,
+    kKeyNum3,
+    kKeyNum4,
+    kKeyNum5,
+    kKeyNum6,
+    kKeyNum7,
+    kKeyNum8,
+    kKeyNum9,
+    kKeyNumMultiply,
+    kKeyNumAdd,
+    kKeyNumSubtract,
+    kKeyNumDecimal,
+    kKeyNumDivide,
+    // Space and the punctuation keys are their ASCII code: ']' is 0x5D.
 };
 
 enum KeyModifier : int {

@@ -5,9 +5,9 @@
 #include "platform/PasswordCipher.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/XmlEscape.h"
+#include "platform/XmlNode.h"
 #include "project/ProjectPaths.h"
-#include "project/XmlEscape.h"
-#include "project/XmlNode.h"
 
 #include <cerrno>
 #include <cstdlib>

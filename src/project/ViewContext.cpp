@@ -2,8 +2,8 @@
 
 #include "platform/Format.h"
 #include "platform/PasswordCipher.h"
-#include "project/XmlEscape.h"
-#include "project/XmlNode.h"
+#include "platform/XmlEscape.h"
+#include "platform/XmlNode.h"
 
 namespace korv {
 

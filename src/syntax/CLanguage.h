@@ -16,6 +16,7 @@
 namespace korv {
 
 class CSyntaxReader;
+class MenuFile;
 
 class CLanguage {
 public:
@@ -56,10 +57,12 @@ public:
     bool IgnoreCase() const { return m_ignoreCase != 0; }
     const std::vector<MatchRule>& MatchRules() const { return m_matchRules; }
     const std::vector<RegexPattern>& NumberPatterns() const { return m_numberPatterns; }
-    // The menu file named by the language's "menu" line ("" when none). The menu itself is
-    // built by the application layer from this file.
+    // The menu file named by the language's "menu" line ("" when none), and what was read from
+    // it (nullptr when it could not be read or has no entries; the collection owns it). The menu
+    // itself is built by the application layer from this.
     const std::string& MenuFileName() const { return m_menuFileName; }
-    bool HasMenu() const { return !m_menuFileName.empty(); }
+    const MenuFile* MenuDefinition() const { return m_menuDefinition; }
+    bool HasMenu() const { return m_menuDefinition != nullptr; }
 
     // ---- Queries of the colouring engine ---------------------------------------------------
     // `text` is always the line from the current position to its end. A prefix match needs a
@@ -166,6 +169,7 @@ private:
     char m_escapeChar = 0;
     std::vector<RegexPattern> m_numberPatterns;
     std::string m_menuFileName;
+    const MenuFile* m_menuDefinition = nullptr;
 };
 
 // The name shown for a document's language: "(none)" when it has none.

@@ -216,8 +216,16 @@ void CLanguages::ReleaseMenus() {
         if (IsMenuBuilt(*language) && m_releaseMenu)
             m_releaseMenu(*language);
         language->m_menuFileName.clear();
+        language->m_menuDefinition = nullptr;
     }
     m_builtMenus.clear();
+    DropMenus();
+}
+
+void CLanguages::DropMenus() {
+    m_menuByPath.clear();
+    m_menus.clear();
+    ++m_generation;
 }
 
 void CLanguages::Clear() {
@@ -232,6 +240,7 @@ void CLanguages::Clear() {
     m_byName.clear();
     m_firstLines.clear();
     m_filesRead = 0;
+    DropMenus();
 }
 
 CLanguages& Languages() {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "syntax/CLanguage.h"
+#include "syntax/MenuFile.h"
 #include "syntax/RegexPattern.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +66,11 @@ public:
     bool IsMenuBuilt(const CLanguage& language) const;
     // Releases every built menu and forgets every language's menu file.
     void ReleaseMenus();
+    // Counts the clearings and menu releases: what was built from the languages or their menu
+    // files under an older number is stale.
+    uint64_t Generation() const { return m_generation; }
+    // The menu files read, each once however many languages name it.
+    const std::vector<std::unique_ptr<MenuFile>>& Menus() const { return m_menus; }
     // Deletes every language and empties the error report and the lookups.
     void Clear();
 
@@ -87,6 +95,7 @@ private:
     void SetFirstLine(const std::string& pattern, CLanguage* language);
     void AppendErrors(const std::string& path, const std::vector<std::string>& errors);
     void BuildMenu(CLanguage* language);
+    void DropMenus();
 
     std::vector<std::unique_ptr<CLanguage>> m_languages;
     std::vector<FirstLine> m_firstLines;
@@ -97,6 +106,15 @@ private:
     MenuHook m_buildMenu;
     MenuHook m_releaseMenu;
     int m_filesRead = 0;
+    std::vector<std::unique_ptr<MenuFile>> m_menus;
+    // Every menu file path read, with what it gave (nullptr: nothing usable; `loaded` says
+    // whether it was XML at all), so that a file is read and reported once.
+    struct MenuRead {
+        const MenuFile* file = nullptr;
+        bool loaded = false;
+    };
+    std::map<std::string, MenuRead> m_menuByPath;
+    uint64_t m_generation = 0;
 };
 
 // The program's language collection.

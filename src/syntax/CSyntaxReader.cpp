@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "syntax/CLanguage.h"
 #include "syntax/CLanguages.h"
+#include "syntax/MenuFile.h"
 #include "syntax/TextCase.h"
 
 #include <algorithm>
@@ -323,12 +324,16 @@ void CSyntaxReader::ParseKey(Source& source, std::string_view key, std::string_v
         std::string_view name = FileNameOperand(rest);
         if (name.empty())
             return;
-        if (!language.m_menuFileName.empty()) {
+        if (language.m_menuDefinition) {
             Error(source, "More than one menu specified");
             return;
         }
         // Resolved now, against the folder of the syntax file that names it.
-        language.m_menuFileName = ResolveAgainst(source.path, name);
+        std::string path = ResolveAgainst(source.path, name);
+        if (const MenuFile* menu = ReadMenu(source, path, name)) {
+            language.m_menuFileName = path;
+            language.m_menuDefinition = menu;
+        }
     } else if (is("firstline")) {
         if (count >= 1)
             m_languages.SetFirstLine(std::string(op[1]), &language);
@@ -413,7 +418,43 @@ void CSyntaxReader::ParseMatch(Source& source, const std::vector<std::string_vie
     language.m_matchRules.push_back(std::move(rule));
 }
 
+const MenuFile* CSyntaxReader::ReadMenu(const Source& source, const std::string& path,
+                                        std::string_view name) {
+    // A menu file is read once for the whole collection, however many languages name it.
+    auto known = m_languages.m_menuByPath.find(path);
+    if (known == m_languages.m_menuByPath.end()) {
+        CLanguages::MenuRead read;
+        std::string bytes;
+        if (LoadBytes(path, bytes)) {
+            std::vector<MenuFileError> errors;
+            std::unique_ptr<MenuFile> menu = MenuFile::Parse(path, bytes, read.loaded, errors);
+            for (const MenuFileError& error : errors)
+                ErrorAt(path, error.line, error.message);
+            read.file = menu.get();
+            if (menu)
+                m_languages.m_menus.push_back(std::move(menu));
+        }
+        known = m_languages.m_menuByPath.emplace(path, read).first;
+    }
+    if (!known->second.loaded)
+        Error(source, StrFormat("Couldn't read menu file '%s'", Quoted(name).c_str()));
+    return known->second.file;
+}
+
+bool CSyntaxReader::LoadBytes(const std::string& fullPath, std::string& bytes) const {
+    auto memory = m_memoryFiles.find(fullPath);
+    if (memory != m_memoryFiles.end()) {
+        bytes = memory->second;
+        return true;
+    }
+    return m_diskReading && ReadWholeFile(fullPath, bytes);
+}
+
 void CSyntaxReader::Error(const Source& source, const std::string& message) {
+    ErrorAt(source.path, source.line, message);
+}
+
+void CSyntaxReader::ErrorAt(const std::string& path, int line, const std::string& message) {
     if (m_errorsCut)
         return;
     if (m_errors.size() >= kMaxErrorLines) {
@@ -421,7 +462,7 @@ void CSyntaxReader::Error(const Source& source, const std::string& message) {
         m_errorsCut = true;
         return;
     }
-    m_errors.push_back(StrFormat("\"%s\" line %d.  %s", source.path.c_str(), source.line, message.c_str()));
+    m_errors.push_back(StrFormat("\"%s\" line %d.  %s", path.c_str(), line, message.c_str()));
 }
 
 } // namespace korv

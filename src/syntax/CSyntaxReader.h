@@ -11,6 +11,7 @@ namespace korv {
 
 class CLanguage;
 class CLanguages;
+class MenuFile;
 
 class CSyntaxReader {
 public:
@@ -19,7 +20,8 @@ public:
     // Reads a top-level file. False when it cannot be opened (nothing is reported then).
     bool ReadFile(const std::string& path);
 
-    // Files served from memory instead of the disk, by full path (tests and fuzzing).
+    // Files served from memory instead of the disk, by full path (tests and fuzzing); menu
+    // files too.
     void AddMemoryFile(const std::string& fullPath, std::string contents);
     // With disk reading off, only memory files can be read or included.
     void SetDiskReading(bool on) { m_diskReading = on; }
@@ -45,7 +47,11 @@ private:
                   const std::vector<std::string_view>& operands, CLanguage& language);
     void ParseKeywords(std::string_view rest, CLanguage& language);
     void ParseMatch(Source& source, const std::vector<std::string_view>& operands, CLanguage& language);
+    // Reads the menu file (once per collection) and reports what is wrong with it.
+    const MenuFile* ReadMenu(const Source& source, const std::string& path, std::string_view name);
+    bool LoadBytes(const std::string& fullPath, std::string& bytes) const;
     void Error(const Source& source, const std::string& message);
+    void ErrorAt(const std::string& path, int line, const std::string& message);
 
     CLanguages& m_languages;
     std::vector<std::string> m_filesRead;

@@ -14,6 +14,32 @@
 
 namespace korv {
 
+namespace {
+
+// The keypad's digits and operators are keys of their own; 0 for the keypad's other keys (its
+// arrows, Home, Enter...), which are the same keys as elsewhere.
+int KeypadKey(int qtKey) {
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return kKeyNum0 + (qtKey - Qt::Key_0);
+    switch (qtKey) {
+    case Qt::Key_Asterisk:
+        return kKeyNumMultiply;
+    case Qt::Key_Plus:
+        return kKeyNumAdd;
+    case Qt::Key_Minus:
+        return kKeyNumSubtract;
+    case Qt::Key_Period:
+    case Qt::Key_Comma: // the decimal key of many locales
+        return kKeyNumDecimal;
+    case Qt::Key_Slash:
+        return kKeyNumDivide;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 bool TranslateKey(const QKeyEvent& event, int* key, int* modifiers) {
     const Qt::KeyboardModifiers mods = event.modifiers();
     int m = 0;
@@ -76,9 +102,14 @@ bool TranslateKey(const QKeyEvent& event, int* key, int* modifiers) {
     case Qt::Key_BraceRight: // Shift+] on most layouts
         k = ']';
         break;
+    case Qt::Key_Space:
+        k = ' ';
+        break;
     default:
-        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
             k = kKeyF1 + (qtKey - Qt::Key_F1);
+        else if ((mods & Qt::KeypadModifier) && KeypadKey(qtKey))
+            k = KeypadKey(qtKey);
         else if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
             k = qtKey; // the same ASCII codes
         else if (qtKey > 32 && qtKey < 127)

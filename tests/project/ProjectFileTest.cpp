@@ -5,9 +5,9 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/RegistryTestSupport.h"
+#include "platform/XmlNode.h"
 #include "project/CProjectDoc.h"
 #include "project/ProjectPaths.h"
-#include "project/XmlNode.h"
 #include "tools/ToolTestSupport.h"
 
 #include <cerrno>
@@ -87,7 +87,8 @@ TEST(ProjectFileTest, ANewProjectIsWrittenLineForLine) {
         "\t\t<Config name=\"Win32 Debug\" active=\"yes\"/>\n"
         "\t\t<Config name=\"Win32 Release\"/>\n"
         "\t</Configurations>\n"
-        "\t<Tags enabled=\"no\" program=\"ctags\" args=\"-R --fields=+a .\" auto=\"no\" period=\"60\" kbd-delay=\"5\"/>\n"
+        "\t<Tags enabled=\"no\" program=\"ctags\" args=\"-R --fields=+a .\" auto=\"no\" period=\"60\" "
+        "kbd-delay=\"5\"/>\n"
         "\t<ProjectTree>\n"
         "\t\t<Branch name=\"Demo\" type=\"Title\" expanded=\"yes\">\n"
         "\t\t\t<Branch name=\"Lib\" type=\"Title\" expanded=\"no\" path=\"lib/Lib.prj\" active=\"yes\"/>\n"

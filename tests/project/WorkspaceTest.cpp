@@ -2,8 +2,8 @@
 // the missing-files report, and the registry form.
 #include "platform/Registry.h"
 #include "platform/RegistryTestSupport.h"
+#include "platform/XmlNode.h"
 #include "project/WorkspaceMgr.h"
-#include "project/XmlNode.h"
 #include "tools/ToolTestSupport.h"
 
 #include <gtest/gtest.h>

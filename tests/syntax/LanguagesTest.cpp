@@ -181,6 +181,7 @@ TEST(Languages, MenusAreBuiltOnceOnLookupAndReleased) {
     std::vector<std::string> built, released;
     languages.SetMenuHooks([&](CLanguage& l) { built.push_back(l.Name()); },
                            [&](CLanguage& l) { released.push_back(l.Name()); });
+    folder.Write("m.xml", "<menu><item name='x' cmd='Indent'/></menu>");
     languages.ReadOne(folder.Write("a.syntax", "[M]\nextension .m\nmenu m.xml\n[N]\nextension .n\n"));
     EXPECT_NE(languages.FindByExtension(".m"), nullptr);
     EXPECT_TRUE(built.empty()); // a plain lookup builds nothing

@@ -229,6 +229,8 @@ TEST(SyntaxReader, MatchLines) {
 
 TEST(SyntaxReader, SecondMenuIsReportedAndTheFirstStays) {
     TempSyntaxFolder folder;
+    for (const char* name : {"menus/my menu.xml", "other.xml", "m.xml"})
+        folder.Write(name, "<menu><item name='x' cmd='Indent'/></menu>");
     auto read = ReadText(folder, "[L]\nmenu \"menus/my menu.xml\"\nmenu other.xml\n[M]\nmenu <m.xml>\n");
     EXPECT_EQ(read->languages.All()[0]->MenuFileName(), JoinPath(folder.Path(), "menus/my menu.xml"));
     EXPECT_EQ(read->languages.All()[1]->MenuFileName(), JoinPath(folder.Path(), "m.xml"));

@@ -20,6 +20,9 @@ public:
 
     const std::string& Name() const { return m_name; }
     const std::string& Text() const { return m_text; }
+    // The line of the file on which the element starts (0 for a node not read from a file).
+    int Line() const { return m_line; }
+    void SetLine(int line) { m_line = line; }
     void AppendText(const char* data, size_t size) { m_text.append(data, size); }
 
     XmlNode* Parent() const { return m_parent; }
@@ -45,6 +48,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_attributes;
     std::vector<std::unique_ptr<XmlNode>> m_children;
     XmlNode* m_parent = nullptr;
+    int m_line = 0;
 };
 
 class XmlDocument {

@@ -1,8 +1,8 @@
-#include "project/XmlNode.h"
+#include "platform/XmlNode.h"
 
 #include "platform/Format.h"
 #include "platform/PasswordCipher.h"
-#include "project/XmlEscape.h"
+#include "platform/XmlEscape.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -105,6 +105,7 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
         node = state->current->AddChild(name);
     }
     FoldRawAttributes(*node, attributes);
+    node->SetLine(static_cast<int>(XML_GetCurrentLineNumber(state->parser)));
     state->current = node;
 }
 
