@@ -2,7 +2,7 @@
 
 #include "platform/Format.h"
 #include "platform/PasswordCipher.h"
-#include "project/XmlEscape.h"
+#include "platform/XmlEscape.h"
 
 #include <cctype>
 #include <cstdlib>

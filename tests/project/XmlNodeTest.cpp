@@ -1,7 +1,7 @@
 // The element tree and the attribute escaping: readers with their conversions, bounds, and every
 // value written coming back byte for byte.
 #include "project/XmlNode.h"
-#include "project/XmlEscape.h"
+#include "platform/XmlEscape.h"
 
 #include <gtest/gtest.h>
 

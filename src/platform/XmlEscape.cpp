@@ -1,4 +1,4 @@
-#include "project/XmlEscape.h"
+#include "platform/XmlEscape.h"
 
 #include "platform/PasswordCipher.h"
 
