@@ -452,8 +452,10 @@ void CMainFrame::UpdateWindowMenu() {
     CChildFrame* active = ActiveChild();
     for (size_t i = 0; i < children.size(); ++i) {
         CChildFrame* child = children[i];
-        QString label = i < 9 ? QString("&%1 %2").arg(i + 1).arg(child->windowTitle())
-                              : QString("%1 %2").arg(i + 1).arg(child->windowTitle());
+        // The title with the window's Alt key behind a tab; one pass, so a "%" in it stays.
+        const QString text = WindowMenuText(child);
+        QString label = i < 9 ? QString("&%1 %2").arg(QString::number(i + 1), text)
+                              : QString("%1 %2").arg(QString::number(i + 1), text);
         QAction* action = m_windowMenu->addAction(label);
         action->setProperty(kListEntryProperty, true);
         action->setCheckable(true);

@@ -76,6 +76,8 @@ public:
     // remembers with its site (MainFrameFtp.cpp). nullptr when `path` names none; `handled` says
     // whether it did.
     CTextDoc* OpenFtpPath(const std::string& path, bool& handled);
+    // Opens the file of an FTP site (the open window of that file when there is one).
+    CTextDoc* OpenFtpFile(const FtpProfile& profile, const std::string& remotePath);
     // The FTP commands of the File menu: the FTP Open and FTP Save as dialogs, the profile
     // editor and the transfer list (MainFrameFtp.cpp).
     void OnFtpOpen();
@@ -269,6 +271,15 @@ public:
     void OnRemoveProjectItems();
     void OnOpenProjectItems();
     void OnProjectSettings();
+    // Project items: copied or moved (menu and drag), files of an FTP site added.
+    int CopyProjectItems(const std::vector<ProjectNode*>& nodes, ProjectNode* target, bool move);
+    void OnCopyProjectItems(bool move);
+    int AddFtpFilesToProject(ProjectNode* target, const FtpProfile& profile,
+                             const std::vector<std::string>& paths);
+    void OnAddFtpFilesToProject();
+    // The window with Alt number `alt` to the front; its Window-menu label ("title\tAlt+n").
+    bool ActivateAltWindow(int alt);
+    QString WindowMenuText(CChildFrame* child);
     // Runs project command `index` of the active project; its item stops it while it runs.
     bool RunProjectCommand(int index);
     bool ProjectCommandRunning() const;

@@ -61,6 +61,10 @@ CTextDoc* CMainFrame::OpenFtpPath(const std::string& path, bool& handled) {
         profile.transferType = entry->transferType;
     }
     handled = true;
+    return OpenFtpFile(profile, remotePath);
+}
+
+CTextDoc* CMainFrame::OpenFtpFile(const FtpProfile& profile, const std::string& remotePath) {
     const std::string documentPath = FtpDocumentPath(FtpSiteName(profile), remotePath);
     for (const auto& doc : m_documents) {
         if (doc->PathName() == documentPath) {

@@ -4,6 +4,10 @@
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"
+#include "document/FtpConnection.h"
+#include "ftp/FtpProfileStore.h"
+#include "ftp/FtpSettings.h"
+#include "ftp/FtpUrl.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -12,8 +16,12 @@
 #include "project/ProjectPaths.h"
 #include "settings/Preferences.h"
 #include "settings/RecentFileList.h"
+#include "ui/BatchMode.h"
+#include "ui/FtpFileDialog.h"
 #include "ui/OutputWindow.h"
+#include "ui/ProjectCombos.h"
 #include "ui/ProjectDialog.h"
+#include "ui/ProjectTargetDialog.h"
 #include "ui/ProjectView.h"
 #include "ui/TextViewWidget.h"
 #include "view/CTextView.h"
@@ -24,6 +32,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -39,6 +51,33 @@ std::string S(const QString& text) {
 }
 
 const char* kProjectFilter = "Project files (*.prj);;All Files (*)";
+
+// The profile of a project item's or a saved window's site: the host (with ":port" when it
+// names one), the user ("" or "anonymous" for anonymous logins) and the password.
+FtpProfile FtpItemProfile(const std::string& site, const std::string& user, const std::string& password) {
+    FtpProfile profile;
+    profile.name = site;
+    ParseFtpSiteName(site, profile.host, profile.port);
+    profile.user = user;
+    profile.password = password;
+    profile.anonymous = user.empty() || user == "anonymous";
+    return profile;
+}
+
+// The windows' Alt numbers follow the open windows: those gone give theirs back, new ones take
+// the lowest free number in the order they were opened.
+void SyncWindowNumbers(WorkspaceMgr& windows, const std::vector<CChildFrame*>& children) {
+    for (const auto& [window, alt] : std::vector(windows.Windows())) {
+        bool open = false;
+        for (CChildFrame* child : children)
+            open = open || reinterpret_cast<uintptr_t>(child) == window;
+        if (!open)
+            windows.RemoveWindow(window);
+    }
+    for (CChildFrame* child : children)
+        if (windows.Alt(reinterpret_cast<uintptr_t>(child)) < 0)
+            windows.AddWindow(reinterpret_cast<uintptr_t>(child));
+}
 
 std::string SearchPathOfEditor() {
     const char* path = std::getenv("PATH");
@@ -75,6 +114,46 @@ void CMainFrame::CreateProjectMenu() {
             [this](ProjectNode*) { OnOpenProjectItems(); });
     connect(m_project->view, &ProjectView::ContextMenuWanted, this,
             [this](const QPoint& at) { m_project->menu->exec(at); });
+    connect(m_project->view, &ProjectView::ItemsDropped, this,
+            [this](std::vector<ProjectNode*> nodes, ProjectNode* target, bool copy) {
+                // The tree is drawn anew once the drop has finished with its items.
+                m_project->projects.autosort = Prefs().ProjectAutosort();
+                m_project->projects.CopyItems(nodes, target, !copy);
+                QTimer::singleShot(0, this, [this] { ProjectsChanged(); });
+            });
+
+    // The Project toolbar: the project and configuration selectors.
+    QToolBar* bar = addToolBar("Project");
+    bar->setObjectName("ProjectToolBar");
+    m_project->projectCombo = new ProjectCombo(projects, bar);
+    m_project->configCombo = new ConfigCombo(projects, bar);
+    bar->addWidget(m_project->projectCombo);
+    bar->addWidget(m_project->configCombo);
+    connect(m_project->projectCombo, &ProjectCombo::ProjectChosen, this, [this](CProjectDoc* project) {
+        m_project->projects.SetActive(project);
+        ProjectsChanged();
+    });
+    connect(m_project->configCombo, &ConfigCombo::ConfigurationChosen, this, [this](const std::string& name) {
+        if (CProjectDoc* project = m_project->projects.Active())
+            project->SetActiveConfiguration(name);
+        ProjectsChanged();
+    });
+
+    // A new window takes its number as it opens.
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
+            [this] { SyncWindowNumbers(m_project->windows, Children()); });
+    // Alt+1 ... Alt+0 and Alt+Shift+1 ... Alt+Shift+0: the windows with those Alt numbers.
+    for (int alt = 1; alt <= 20; ++alt) {
+        const int digit = alt % 10;
+        const QKeyCombination key(alt > 10 ? Qt::AltModifier | Qt::ShiftModifier : Qt::AltModifier,
+                                  static_cast<Qt::Key>(Qt::Key_0 + digit));
+        auto* action = new QAction(QString("Window %1").arg(alt), this);
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setStatusTip(QString("Brings the window with the Alt number %1 to the front").arg(alt));
+        connect(action, &QAction::triggered, this, [this, alt] { ActivateAltWindow(alt); });
+        addAction(action);
+    }
 
     QMenu* menu = menuBar()->addMenu("&Project");
     m_project->menu = menu;
@@ -99,8 +178,14 @@ void CMainFrame::CreateProjectMenu() {
         [this] { OnAddFilesToProject(); });
     add("New &Heading", "Adds a heading to the selected heading or project", [this] { OnNewHeading(); });
     add("Open Selected &Items", "Opens the selected project items", [this] { OnOpenProjectItems(); });
+    add("Add FTP Fi&les to Project...", "Adds files of an FTP site to the selected heading or project",
+        [this] { OnAddFtpFilesToProject(); });
     add("&Remove from Project", "Removes the selected items from the project",
         [this] { OnRemoveProjectItems(); });
+    add("Cop&y Items To...", "Copies the selected items under another heading or project",
+        [this] { OnCopyProjectItems(false); });
+    add("&Move Items To...", "Moves the selected items under another heading or project",
+        [this] { OnCopyProjectItems(true); });
     add("Set as &Active Project", "Makes the selected project the one the build commands act on", [this] {
         const std::vector<ProjectNode*> nodes = m_project->view->SelectedNodes();
         if (nodes.size() == 1)
@@ -108,7 +193,7 @@ void CMainFrame::CreateProjectMenu() {
         ProjectsChanged();
     });
     add("Project Se&ttings...",
-        "Edits the commands, environment, configurations and tags of the active project",
+        "Edits the commands, environment, configurations and tags of the open projects",
         [this] { OnProjectSettings(); });
     QAction* show = m_project->view->toggleViewAction();
     show->setText("Project &View");
@@ -160,6 +245,7 @@ void CMainFrame::RebuildProjectMenu() {
             connect(action, &QAction::triggered, this, [this, name] {
                 if (CProjectDoc* project = m_project->projects.Active())
                     project->SetActiveConfiguration(name);
+                m_project->configCombo->Refresh();
             });
         }
     }
@@ -180,6 +266,8 @@ void CMainFrame::RebuildProjectMenu() {
 
 void CMainFrame::ProjectsChanged() {
     m_project->view->Rebuild();
+    m_project->projectCombo->Refresh();
+    m_project->configCombo->Refresh();
     SyncTags();
     if (!m_project->projects.Projects().empty())
         m_project->view->show();
@@ -191,6 +279,7 @@ CProjectDoc* CMainFrame::OpenProject(const std::string& path, bool insert) {
     if (!insert && !CloseMainProject())
         return nullptr;
     ProjectSet& projects = m_project->projects;
+    projects.autosort = Prefs().ProjectAutosort();
     CProjectDoc* project = projects.Open(full, !insert);
     if (!project) {
         ProjectsChanged();
@@ -210,6 +299,7 @@ CProjectDoc* CMainFrame::OpenProject(const std::string& path, bool insert) {
 CProjectDoc* CMainFrame::CreateProject(const std::string& path, bool sub) {
     if (!sub && !CloseMainProject())
         return nullptr;
+    m_project->projects.autosort = Prefs().ProjectAutosort();
     CProjectDoc* project = m_project->projects.Create(AbsolutePath(path), sub);
     if (project) {
         if (m_project->recentProjects)
@@ -300,12 +390,14 @@ void CMainFrame::OnAddFilesToProject() {
 }
 
 int CMainFrame::AddFilesToProject(ProjectNode* target, const std::vector<std::string>& paths) {
+    m_project->projects.autosort = Prefs().ProjectAutosort();
     const int added = m_project->projects.AddFiles(target, paths);
     ProjectsChanged();
     return added;
 }
 
 void CMainFrame::OnNewHeading() {
+    m_project->projects.autosort = Prefs().ProjectAutosort();
     ProjectNode* heading = m_project->projects.NewHeading(m_project->view->TargetNode());
     ProjectsChanged();
     if (heading)
@@ -326,9 +418,10 @@ void CMainFrame::OnOpenProjectItems() {
         } else if (node->item.type == kItemHeading) {
             node->expanded = true;
         } else if (node->item.type == kItemFtpFile) {
-            CurrentPrompter().Message(
-                StrFormat("Files on FTP servers cannot be opened yet:\n%s", node->item.FtpDisplay().c_str()),
-                PromptIcon::Warning);
+            // Over FTP with the item's site, user and password. A failure has been reported and
+            // is no reason to offer the item's removal: the server may only be away.
+            OpenFtpFile(FtpItemProfile(node->item.host, node->item.user, node->item.password),
+                        node->item.path);
         }
     }
     m_project->projects.OfferRemovalOfFailed(failed);
@@ -336,23 +429,84 @@ void CMainFrame::OnOpenProjectItems() {
 }
 
 void CMainFrame::OnProjectSettings() {
-    CProjectDoc* project = m_project->projects.Active();
-    if (!project)
+    ProjectSet& projects = m_project->projects;
+    if (projects.Projects().empty())
         return;
-    ProjectDialog dialog(project->Name(),
-                         {project->commands, project->environment, project->configurations,
-                          project->activeConfiguration, project->tags},
-                         this);
+    std::vector<ProjectDialogEntry> entries;
+    int current = 0;
+    for (const auto& project : projects.Projects()) {
+        if (project.get() == projects.Active())
+            current = static_cast<int>(entries.size());
+        entries.push_back({project->Name(),
+                           FolderPart(project->Path()),
+                           {project->commands, project->environment, project->configurations,
+                            project->activeConfiguration, project->tags}});
+    }
+    ProjectDialog dialog(entries, current, this);
+    dialog.searchPath = SearchPathOfEditor();
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const ProjectSettings settings = dialog.Settings();
-    project->commands = settings.commands;
-    project->environment = settings.environment;
-    project->configurations = settings.configurations;
-    project->activeConfiguration = settings.activeConfiguration;
-    project->tags = settings.tags;
-    project->SetModified();
-    RebuildProjectMenu();
+    for (size_t i = 0; i < projects.Projects().size() && i < entries.size(); ++i) {
+        CProjectDoc& project = *projects.Projects()[i];
+        const ProjectSettings settings = dialog.Settings(static_cast<int>(i));
+        if (settings.commands == project.commands && settings.environment == project.environment &&
+            settings.configurations == project.configurations &&
+            settings.activeConfiguration == project.activeConfiguration && settings.tags == project.tags)
+            continue;
+        project.commands = settings.commands;
+        project.environment = settings.environment;
+        project.configurations = settings.configurations;
+        project.activeConfiguration = settings.activeConfiguration;
+        project.tags = settings.tags;
+        project.SetModified();
+    }
+    ProjectsChanged();
+}
+
+int CMainFrame::CopyProjectItems(const std::vector<ProjectNode*>& nodes, ProjectNode* target, bool move) {
+    m_project->projects.autosort = Prefs().ProjectAutosort();
+    const int done = m_project->projects.CopyItems(nodes, target, move);
+    ProjectsChanged();
+    return done;
+}
+
+void CMainFrame::OnCopyProjectItems(bool move) {
+    const std::vector<ProjectNode*> nodes = m_project->view->SelectedNodes();
+    if (nodes.empty())
+        return;
+    ProjectTargetDialog dialog(m_project->projects, nodes, move, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Target())
+        return;
+    CopyProjectItems(nodes, dialog.Target(), move);
+}
+
+int CMainFrame::AddFtpFilesToProject(ProjectNode* target, const FtpProfile& profile,
+                                     const std::vector<std::string>& paths) {
+    m_project->projects.autosort = Prefs().ProjectAutosort();
+    const int added = m_project->projects.AddFtpFiles(
+        target, FtpSiteName(profile), profile.anonymous ? "anonymous" : profile.user,
+        profile.anonymous ? std::string() : profile.password, paths);
+    ProjectsChanged();
+    return added;
+}
+
+void CMainFrame::OnAddFtpFilesToProject() {
+    ProjectNode* target = m_project->view->TargetNode();
+    CProjectDoc* project = m_project->projects.Owner(target);
+    if (!project)
+        return;
+    const std::string title = StrFormat("Add files to project '%s'", project->Name().c_str());
+    if (IsBatchRun()) {
+        BatchNote(title, title, "Cancel");
+        return;
+    }
+    FtpFileDialog dialog(FtpFileDialog::Mode::Open, FtpSettings::From(Prefs()), FtpFileDialog::DefaultKey(),
+                         FtpProfileStore::DefaultKey(), this);
+    dialog.setWindowTitle(Q(title));
+    dialog.OkButton()->setText("&Add");
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenPaths().empty())
+        return;
+    AddFtpFilesToProject(target, dialog.Profile(), dialog.ChosenPaths());
 }
 
 bool CMainFrame::RunProjectCommand(int index) {
@@ -423,25 +577,42 @@ bool CMainFrame::ProjectCommandRunning() const {
 
 // ---- The workspace ---------------------------------------------------------------------------
 
+bool CMainFrame::ActivateAltWindow(int alt) {
+    SyncWindowNumbers(m_project->windows, Children());
+    const uintptr_t window = m_project->windows.WindowOfAlt(alt);
+    for (CChildFrame* child : Children()) {
+        if (reinterpret_cast<uintptr_t>(child) == window) {
+            Activate(child);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CMainFrame::WindowMenuText(CChildFrame* child) {
+    SyncWindowNumbers(m_project->windows, Children());
+    const CTextDoc& doc = child->Document();
+    std::string title = doc.PathName().empty() ? S(child->windowTitle()) : ShortenPath(doc.PathName(), 40);
+    if (!doc.PathName().empty() && doc.IsModified())
+        title += " *";
+    return Q(WindowMenuLabel(title, m_project->windows.Alt(reinterpret_cast<uintptr_t>(child))));
+}
+
 ProjectWorkspace CMainFrame::CaptureWorkspace() {
     ProjectWorkspace workspace;
     workspace.cwd = CurrentFolder();
     const std::vector<CChildFrame*> children = Children();
-    // Windows that are gone give their Alt number back; new ones take the lowest free.
-    for (const auto& [window, alt] : std::vector(m_project->windows.Windows())) {
-        bool open = false;
-        for (CChildFrame* child : children)
-            open = open || reinterpret_cast<uintptr_t>(child) == window;
-        if (!open)
-            m_project->windows.RemoveWindow(window);
-    }
+    SyncWindowNumbers(m_project->windows, children);
     for (CChildFrame* child : children) {
         const uintptr_t window = reinterpret_cast<uintptr_t>(child);
-        if (m_project->windows.Alt(window) < 0)
-            m_project->windows.AddWindow(window);
         CViewContext context;
         context.path = child->Document().PathName();
         context.alt = m_project->windows.Alt(window);
+        if (const CFtpConnection* ftp = child->Document().FtpConnection()) {
+            context.host = ftp->Host();
+            context.user = ftp->User();
+            context.password = ftp->Password();
+        }
         const CTextView* view = child->View()->Model();
         context.lineWrap = view->LineWrap();
         context.line = view->Cursor().line;
@@ -471,9 +642,11 @@ void CMainFrame::RestoreWorkspace(const ProjectWorkspace& workspace) {
     if (!report.empty())
         CurrentPrompter().Message(report, PromptIcon::Warning);
     for (const CViewContext& context : views) {
-        if (context.IsFtp())
-            continue; // files over FTP are reopened once the FTP client is there
-        CTextDoc* doc = context.path.empty() ? NewDocument() : OpenDocument(context.path);
+        CTextDoc* doc = context.IsFtp()
+                            ? OpenFtpFile(FtpItemProfile(context.host, context.user, context.password),
+                                          FtpViewRemotePath(context))
+                        : context.path.empty() ? NewDocument()
+                                               : OpenDocument(context.path);
         if (!doc)
             continue;
         CChildFrame* child = ActiveChild();
@@ -492,8 +665,7 @@ void CMainFrame::RestoreWorkspace(const ProjectWorkspace& workspace) {
             child->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
         }
         const uintptr_t window = reinterpret_cast<uintptr_t>(child);
-        if (m_project->windows.Alt(window) < 0)
-            m_project->windows.AddWindow(window);
+        SyncWindowNumbers(m_project->windows, Children());
         if (context.alt > 0)
             m_project->windows.SetAlt(window, context.alt);
     }

@@ -1,6 +1,7 @@
 // What the main frame keeps for projects (MainFrameProject.cpp): the open projects, the Project
-// View, the Project menu with the project's commands and configurations, the runner of the
-// project command that is running, and the windows' Alt numbers for the workspace.
+// View, the Project menu with the project's commands and configurations, the Project toolbar's
+// project and configuration selectors, the runner of the project command that is running, and
+// the windows' Alt numbers (the workspace, the Window menu and the Alt+number keys).
 #pragma once
 
 #include "project/ProjectSet.h"
@@ -15,6 +16,8 @@ class QMenu;
 
 namespace korv {
 
+class ConfigCombo;
+class ProjectCombo;
 class ProjectView;
 class RecentFileList;
 
@@ -22,6 +25,8 @@ struct ProjectState {
     ProjectSet projects;
     WorkspaceMgr windows;
     ProjectView* view = nullptr;
+    ProjectCombo* projectCombo = nullptr;
+    ConfigCombo* configCombo = nullptr;
     QMenu* menu = nullptr;
     QMenu* configurations = nullptr;
     QMenu* recent = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryKey.h"
 #include "platform/XdgFolders.h"
+#include "platform/XmlEscape.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,29 +23,6 @@ namespace {
 
 // The mark of a desktop entry the editor wrote for its associations.
 constexpr char kOwnMark[] = "X-Korvanel-Associations";
-
-std::string XmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> SplitList(const std::string& list) {
     std::vector<std::string> items;
@@ -227,9 +205,9 @@ bool FileAssociations::Add(const std::string& extension, const std::string& desc
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
             "  <mime-type type=\"" +
-            XmlEscaped(type) + "\">\n    <comment>" + XmlEscaped(description) +
-            "</comment>\n    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"" +
-            XmlEscaped(pattern) + "\"/>\n  </mime-type>\n</mime-info>\n";
+            XmlEscape(type) + "\">\n    <comment>" + XmlEscape(description) +
+            "</comment>\n    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"" + XmlEscape(pattern) +
+            "\"/>\n  </mime-type>\n</mime-info>\n";
         if (!WriteFileAtomically(PackagePath(type), package)) {
             error = StrFormat("the file type %s could not be written", type.c_str());
             return false;

@@ -231,7 +231,7 @@ void CProjectDoc::ReadTree(const XmlNode& element, ProjectNode& parent) {
                 continue;
             auto node = std::make_unique<ProjectNode>(item);
             node->expanded = child->BooleanAttribute("expanded");
-            if (parent.InsertSorted(std::move(node)))
+            if (parent.Insert(std::move(node), m_sortOnRead))
                 subProjects.push_back({item.path, child->BooleanAttribute("active")});
             continue;
         }
@@ -239,7 +239,7 @@ void CProjectDoc::ReadTree(const XmlNode& element, ProjectNode& parent) {
         const bool branch = item.type == kItemHeading || item.type == kItemUnknown;
         if (branch)
             node->expanded = child->BooleanAttribute("expanded");
-        ProjectNode* placed = parent.InsertSorted(std::move(node));
+        ProjectNode* placed = parent.Insert(std::move(node), m_sortOnRead);
         if (placed && branch)
             ReadTree(*child, *placed);
     }
@@ -315,6 +315,7 @@ CProjectDoc::LoadStatus CProjectDoc::LoadBytes(const std::string& bytes, const s
     m_path = path;
     m_backupPath.clear();
     m_titleActive = false;
+    m_sortOnRead = options.autosort;
     tree.reset();
     subProjects.clear();
     workspaceRead = false;
@@ -323,7 +324,7 @@ CProjectDoc::LoadStatus CProjectDoc::LoadBytes(const std::string& bytes, const s
     XmlDocument document;
     if (!document.Parse(bytes)) {
         if (document.InvalidToken() && document.ErrorLine() == 1) {
-            if (ReadBinary(bytes, status)) {
+            if (ReadBinary(bytes, status, options)) {
                 MakeBackup(bytes);
                 m_modified = true;
                 if (options.report && !m_backupPath.empty())
@@ -510,6 +511,92 @@ private:
 } // namespace
 
 namespace {
+
+// The command list of a version 2 file: an archive count (16 bits; 0xffff and 32 bits beyond),
+// then per command its menu text, program, arguments, folder and the two patterns as archive
+// strings and its three flags as 32-bit values.
+bool ReadBinaryCommands(ArchiveReader& in, std::vector<CToolsCmd>& commands) {
+    uint32_t count;
+    if (!in.U16(count) || (count == 0xffff && !in.U32(count)))
+        return false;
+    // Each command takes at least eighteen bytes.
+    if (count > in.Remaining() / 18)
+        return false;
+    commands.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        CToolsCmd command;
+        uint32_t output, prompt, close;
+        if (!in.String(command.menu) || !in.String(command.cmd) || !in.String(command.args) ||
+            !in.String(command.dir) || !in.String(command.fileRegex) || !in.String(command.lineRegex) ||
+            !in.U32(output) || !in.U32(prompt) || !in.U32(close))
+            return false;
+        command.useOutputWindow = output != 0;
+        command.promptForArgs = prompt != 0;
+        command.closeOnExit = close != 0;
+        commands.push_back(std::move(command));
+    }
+    return true;
+}
+
+bool ReadPlacement(ArchiveReader& in, WindowPlacement& placement) {
+    uint32_t fields[11];
+    for (uint32_t& field : fields)
+        if (!in.U32(field))
+            return false;
+    const auto value = [&](int i) { return static_cast<int32_t>(fields[i]); };
+    // As the registry keeps it: length, flags, show command, the minimised and maximised
+    // positions, then the normal rectangle's left, top, right and bottom.
+    placement = {value(1), value(2), value(3), value(4), value(5),
+                 value(6), value(7), value(8), value(9), value(10)};
+    return true;
+}
+
+// The windows of an old file: a count, negative (-v) when a version v follows in its place, the
+// main window's placement from version 2 on and then the real count; per window a flag (zero: not
+// a text window, its context is read and dropped), its context (path, placement, scroll line and
+// column, caret line and column, line wrap) and from version 3 on its Alt number. False when the
+// bytes end or lie before all windows were read; what was read is kept.
+bool ReadBinaryWorkspace(ArchiveReader& in, ProjectWorkspace& workspace) {
+    uint32_t raw;
+    if (!in.U32(raw))
+        return false;
+    int32_t count = static_cast<int32_t>(raw);
+    int64_t version = 1;
+    if (count < 0) {
+        version = -static_cast<int64_t>(count);
+        WindowPlacement frame;
+        if (version >= 2 && !ReadPlacement(in, frame))
+            return false;
+        if (!in.U32(raw))
+            return false;
+        count = static_cast<int32_t>(raw);
+    }
+    // Nothing is reserved for the count: each window read takes bytes, so a false count ends
+    // where the bytes do.
+    if (count < 0)
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t flag, scrollLine, scrollCol, line, col, wrap, alt = 0xffffffff;
+        CViewContext view;
+        if (!in.U32(flag) || !in.String(view.path) || !ReadPlacement(in, view.placement) ||
+            !in.U32(scrollLine) || !in.U32(scrollCol) || !in.U32(line) || !in.U32(col) || !in.U32(wrap) ||
+            (version >= 3 && !in.U32(alt)))
+            return false;
+        view.scrollLine = static_cast<int32_t>(scrollLine);
+        view.scrollCol = static_cast<int32_t>(scrollCol);
+        view.line = static_cast<int32_t>(line);
+        view.col = static_cast<int32_t>(col);
+        view.lineWrap = wrap != 0;
+        view.alt = static_cast<int32_t>(alt);
+        if (flag != 0)
+            workspace.views.push_back(std::move(view));
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
 // Items stored below a sub-project reference belong to the sub-project's own file.
 void DropSubProjectItems(ProjectNode& node) {
     for (size_t i = 0; i < node.Children().size(); ++i) {
@@ -524,7 +611,7 @@ void DropSubProjectItems(ProjectNode& node) {
 }
 } // namespace
 
-bool CProjectDoc::ReadBinary(const std::string& bytes, LoadStatus& status) {
+bool CProjectDoc::ReadBinary(const std::string& bytes, LoadStatus& status, const LoadOptions& options) {
     ArchiveReader in(bytes);
     uint32_t magic = 0, version = 0;
     if (!in.U32(magic) || magic != kMagic) {
@@ -532,12 +619,13 @@ bool CProjectDoc::ReadBinary(const std::string& bytes, LoadStatus& status) {
         return false;
     }
     status = LoadStatus::Failed;
-    // Version 2 files hold the command list in a form of the old framework's that is not read
-    // here; newer versions are not known at all.
-    if (!in.U32(version) || version >= 2)
+    if (!in.U32(version) || version > kFormatVersion)
         return false;
     m_version = static_cast<int>(version);
-    commands = DefaultProjectCommands();
+    if (version < 2)
+        commands = DefaultProjectCommands();
+    else if (!ReadBinaryCommands(in, commands))
+        return false;
 
     // The tree: each item its type, name, path and child count (0xffffffff: a value, the real
     // count and the expanded flag follow), then its children. Read without recursion.
@@ -583,7 +671,7 @@ bool CProjectDoc::ReadBinary(const std::string& bytes, LoadStatus& status) {
                 if (item.name.empty())
                     item.name = FileTitle(m_path);
             }
-            node = stack.back().node->InsertSorted(item);
+            node = stack.back().node->Insert(item, m_sortOnRead);
             if (!node)
                 return false;
             if (item.type == kItemTitle && item.path != m_path)
@@ -605,7 +693,22 @@ bool CProjectDoc::ReadBinary(const std::string& bytes, LoadStatus& status) {
     DropSubProjectItems(*root);
     root->expanded = true;
     tree = std::move(root);
-    // What follows (the workspace) is not read from old files.
+
+    // The windows follow; a damaged list costs only the windows after the damage.
+    if (in.Remaining() > 0) {
+        ProjectWorkspace read;
+        const bool whole = ReadBinaryWorkspace(in, read);
+        if (options.readWorkspace) {
+            workspace = std::move(read);
+            workspaceRead = true;
+        }
+        if (!whole && options.report)
+            CurrentPrompter().Message(
+                StrFormat("Something is wrong with the project file\n\"%s\"\nContinuing "
+                          "with what could be salvaged...",
+                          m_path.c_str()),
+                PromptIcon::Warning);
+    }
     return true;
 }
 

@@ -51,6 +51,7 @@ public:
     struct LoadOptions {
         bool readWorkspace = true; // false when another project is active
         bool report = true;        // show the failure in a message box
+        bool autosort = true;      // items sorted as they are read; false keeps the file's order
     };
     LoadStatus Load(const std::string& path, const LoadOptions& options);
     LoadStatus Load(const std::string& path) { return Load(path, LoadOptions()); }
@@ -97,7 +98,7 @@ public:
 private:
     void ReadItemAttributes(const XmlNode& element, CProjectItem& item) const;
     void ReadTree(const XmlNode& element, ProjectNode& parent);
-    bool ReadBinary(const std::string& bytes, LoadStatus& status);
+    bool ReadBinary(const std::string& bytes, LoadStatus& status, const LoadOptions& options);
     bool MakeBackup(const std::string& bytes);
     void WriteNode(const ProjectNode& node, int depth, const SaveOptions& options, std::string& xml) const;
     void ShowLoadFailure(LoadStatus status) const;
@@ -106,6 +107,7 @@ private:
     int m_version = kFormatVersion;
     bool m_modified = false;
     bool m_titleActive = false;
+    bool m_sortOnRead = true;
     std::string m_backupPath;
 };
 

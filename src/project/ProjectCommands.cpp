@@ -1,6 +1,8 @@
 #include "project/ProjectCommands.h"
 
+#include "platform/Format.h"
 #include "platform/Paths.h"
+#include "platform/Prompter.h"
 #include "tools/ToolArgs.h"
 
 namespace korv {
@@ -62,6 +64,50 @@ bool MakeProjectRunRequest(const CToolsCmd& command, const ProjectRunContext& co
     for (const auto& [name, value] : context.environment)
         request.environment.emplace_back(name, value);
     return true;
+}
+
+CommandCheck CheckProjectCommands(const std::vector<CToolsCmd>& commands, const std::string& searchPath,
+                                  const std::string& projectFolder) {
+    CommandCheck check;
+    std::vector<std::string> lines;
+    for (const CToolsCmd& command : commands) {
+        const size_t first = command.cmd.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        const std::string program =
+            command.cmd.substr(first, command.cmd.find_last_not_of(" \t") - first + 1);
+        std::string folder = command.dir;
+        if (folder.empty())
+            folder = projectFolder;
+        else if (!IsAbsolutePath(folder) && !projectFolder.empty())
+            folder = JoinPath(projectFolder, folder);
+        if (!FindProgram(program, searchPath, folder).empty())
+            continue;
+        ++check.count;
+        if (check.count <= 9)
+            lines.push_back(StrFormat("I cannot find the command \"%s\" for the menu entry \"%s\".",
+                                      program.c_str(), command.menu.c_str()));
+    }
+    for (const std::string& line : lines)
+        check.lines += (check.lines.empty() ? "" : "\n") + line;
+    if (check.count > 9)
+        check.lines += "\nmore...";
+    return check;
+}
+
+bool AskToChangeCommands(const std::string& name, const CommandCheck& check) {
+    if (check.count == 0)
+        return false;
+    PromptRequest request;
+    request.caption = StrFormat("Project '%s'", name.c_str());
+    request.text =
+        check.count == 1
+            ? StrFormat("%s\n\nDo you want to change this?", check.lines.c_str())
+            : StrFormat("The following items look kind of funny...\n\n%s\n\nDo you want to change any them?",
+                        check.lines.c_str());
+    request.buttons = PromptButtons::YesNo;
+    request.icon = PromptIcon::Question;
+    return CurrentPrompter().Ask(request) == PromptAnswer::Yes;
 }
 
 } // namespace korv

@@ -47,4 +47,17 @@ struct ProjectRunContext {
 bool MakeProjectRunRequest(const CToolsCmd& command, const ProjectRunContext& context,
                            ToolRunRequest& request, std::string& error);
 
+// The commands whose program cannot be found (blanks around it trimmed, looked up as a run
+// would look it up): one line "I cannot find the command ..." each, nine at most and then
+// "\nmore...". `count` is how many there were.
+struct CommandCheck {
+    std::string lines;
+    int count = 0;
+};
+CommandCheck CheckProjectCommands(const std::vector<CToolsCmd>& commands, const std::string& searchPath,
+                                  const std::string& projectFolder);
+// Asks whether the user wants to change the commands of the project `name` the check found
+// wanting; true for Yes. Nothing is asked (false) when the check found nothing.
+bool AskToChangeCommands(const std::string& name, const CommandCheck& check);
+
 } // namespace korv

@@ -59,6 +59,13 @@ public:
     }
     // Kept in order (for reading a file as it was written).
     ProjectNode* Append(std::unique_ptr<ProjectNode> child);
+    // In sorted place, or last when the project's items are kept in the order they came.
+    ProjectNode* Insert(std::unique_ptr<ProjectNode> child, bool sorted) {
+        return sorted ? InsertSorted(std::move(child)) : Append(std::move(child));
+    }
+    ProjectNode* Insert(CProjectItem child, bool sorted) {
+        return Insert(std::make_unique<ProjectNode>(std::move(child)), sorted);
+    }
     void SortChildren();
     std::unique_ptr<ProjectNode> Detach(ProjectNode* child);
     // A copy of this node and everything below it.

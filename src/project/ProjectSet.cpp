@@ -58,6 +58,7 @@ CProjectDoc* ProjectSet::OpenOne(const std::string& path, bool readWorkspace, st
     auto project = std::make_unique<CProjectDoc>();
     CProjectDoc::LoadOptions options;
     options.readWorkspace = readWorkspace;
+    options.autosort = autosort;
     if (project->Load(path, options) != CProjectDoc::LoadStatus::Loaded)
         return nullptr;
     CProjectDoc* loaded = project.get();
@@ -65,7 +66,7 @@ CProjectDoc* ProjectSet::OpenOne(const std::string& path, bool readWorkspace, st
     if (m_active && m_active->tree && !ReferenceTo(loaded)) {
         auto reference = std::make_unique<ProjectNode>(CProjectItem::FromPath(kItemTitle, path));
         reference->item.name = loaded->Name();
-        if (m_active->tree->InsertSorted(std::move(reference)))
+        if (m_active->tree->Insert(std::move(reference), autosort))
             m_active->SetModified();
     }
     m_projects.push_back(std::move(project));
@@ -118,7 +119,7 @@ CProjectDoc* ProjectSet::Create(const std::string& path, bool asSub) {
     }
     CProjectDoc* created = project.get();
     if (asSub && m_active && m_active->tree) {
-        m_active->tree->InsertSorted(CProjectItem::FromPath(kItemTitle, path));
+        m_active->tree->Insert(CProjectItem::FromPath(kItemTitle, path), autosort);
         m_active->SetModified();
     }
     m_projects.push_back(std::move(project));
@@ -211,24 +212,63 @@ int ProjectSet::AddFiles(ProjectNode* target, const std::vector<std::string>& pa
             refused.push_back(path);
             continue;
         }
-        if (!target->InsertSorted(CProjectItem::FromPath(kItemFile, path))) {
+        if (!target->Insert(CProjectItem::FromPath(kItemFile, path), autosort)) {
             CurrentPrompter().Message(StrFormat("Could not add '%s'", FileNamePart(path).c_str()),
                                       PromptIcon::Warning);
             continue;
         }
         ++added;
     }
-    if (!refused.empty()) {
-        std::string text =
-            StrFormat("The following file(s) are already in the '%s' project\n", project->Name().c_str());
-        for (size_t i = 0; i < refused.size() && i < 10; ++i)
-            text += "\n" + refused[i];
-        if (refused.size() > 10)
-            text += "\nmore...";
-        CurrentPrompter().Message(text, PromptIcon::Warning);
-    }
+    ReportRefused(*project, refused);
     if (added > 0) {
-        target->SortChildren();
+        if (autosort)
+            target->SortChildren();
+        target->expanded = true;
+        project->SetModified();
+    }
+    return added;
+}
+
+void ProjectSet::ReportRefused(const CProjectDoc& project, const std::vector<std::string>& refused) const {
+    if (refused.empty())
+        return;
+    std::string text =
+        StrFormat("The following file(s) are already in the '%s' project\n", project.Name().c_str());
+    for (size_t i = 0; i < refused.size() && i < 10; ++i)
+        text += "\n" + refused[i];
+    if (refused.size() > 10)
+        text += "\nmore...";
+    CurrentPrompter().Message(text, PromptIcon::Warning);
+}
+
+int ProjectSet::AddFtpFiles(ProjectNode* target, const std::string& host, const std::string& user,
+                            const std::string& password, const std::vector<std::string>& remotePaths) {
+    CProjectDoc* project = Owner(target);
+    if (!project || (target->item.type != kItemTitle && target->item.type != kItemHeading &&
+                     target->item.type != kItemUnknown))
+        return 0;
+    std::vector<std::string> refused;
+    int added = 0;
+    for (const std::string& path : remotePaths) {
+        CProjectItem item = CProjectItem::FromPath(kItemFtpFile, path);
+        item.host = host;
+        item.user = user;
+        item.password = password;
+        if (project->tree->FindFile(path, true, host, user)) {
+            refused.push_back(item.FtpDisplay());
+            continue;
+        }
+        if (!target->Insert(item, autosort)) {
+            CurrentPrompter().Message(StrFormat("Could not add '%s'", item.name.c_str()),
+                                      PromptIcon::Warning);
+            continue;
+        }
+        ++added;
+    }
+    ReportRefused(*project, refused);
+    if (added > 0) {
+        if (autosort)
+            target->SortChildren();
         target->expanded = true;
         project->SetModified();
     }
@@ -239,7 +279,8 @@ ProjectNode* ProjectSet::NewHeading(ProjectNode* target) {
     CProjectDoc* project = Owner(target);
     if (!project || (target->item.type != kItemTitle && target->item.type != kItemHeading))
         return nullptr;
-    ProjectNode* heading = target->InsertSorted(CProjectItem{kItemHeading, "New heading", "", "", "", ""});
+    ProjectNode* heading =
+        target->Insert(CProjectItem{kItemHeading, "New heading", "", "", "", ""}, autosort);
     if (!heading) {
         CurrentPrompter().Message("Could not add 'New heading'", PromptIcon::Warning);
         return nullptr;
@@ -318,14 +359,29 @@ int ProjectSet::CopyItems(const std::vector<ProjectNode*>& nodes, ProjectNode* t
     int done = 0;
     for (ProjectNode* node : nodes) {
         CProjectDoc* from = Owner(node);
-        if (!from || node == from->tree.get() || node->Contains(target))
+        if (!from || node == from->tree.get() || node->Contains(target) || (move && node->Parent() == target))
+            continue;
+        // Items below another selected item travel with it.
+        bool below = false;
+        for (ProjectNode* other : nodes)
+            below = below || (other != node && other->Contains(node->Parent()));
+        if (below)
+            continue;
+        // A sub-project's title never goes into that sub-project: it would list itself.
+        if (CProjectDoc* sub = Referenced(node); sub && sub == project)
             continue;
         if (!move && node->item.type == kItemFile && project->tree->FindFile(node->item.path)) {
             refused.push_back(node->item.name);
             continue;
         }
+        // Checked before a moved item leaves its place, so that it is never lost.
+        if (target->Children().size() >= ProjectNode::kMaxChildren) {
+            CurrentPrompter().Message(StrFormat("Could not add '%s'", node->item.name.c_str()),
+                                      PromptIcon::Warning);
+            continue;
+        }
         std::unique_ptr<ProjectNode> item = move ? node->Parent()->Detach(node) : node->Clone();
-        if (target->InsertSorted(std::move(item))) {
+        if (target->Insert(std::move(item), autosort)) {
             ++done;
             from->SetModified();
         }

@@ -18,6 +18,9 @@ class ProjectSet {
 public:
     // The workspace to write into the main project (the open windows), asked at each save.
     std::function<ProjectWorkspace()> currentWorkspace;
+    // New items go in sorted place ("ProjectAutosort"); off, they go last and files keep the
+    // order they were written in.
+    bool autosort = true;
 
     const std::vector<std::unique_ptr<CProjectDoc>>& Projects() const { return m_projects; }
     CProjectDoc* Main() const { return m_projects.empty() ? nullptr : m_projects.front().get(); }
@@ -51,18 +54,24 @@ public:
     // Adds files under a heading or title; those already in the project are reported in one
     // message. Answers the number added.
     int AddFiles(ProjectNode* target, const std::vector<std::string>& paths);
+    // Files of an FTP site under a heading or title, each by its path on the server; those the
+    // project already has for the same site and user are reported as AddFiles reports them.
+    int AddFtpFiles(ProjectNode* target, const std::string& host, const std::string& user,
+                    const std::string& password, const std::vector<std::string>& remotePaths);
     // "New heading" in sorted place under a heading or title, the parent expanded.
     ProjectNode* NewHeading(ProjectNode* target);
     // Removes the items after the confirmations; false when the user cancelled.
     bool Remove(const std::vector<ProjectNode*>& nodes);
     // Copies or moves items under a heading or title; files already in the target project are
-    // not copied and are reported.
+    // not copied and are reported. A project's own title, an item into itself or below itself,
+    // and a move onto the parent it already has are left where they are.
     int CopyItems(const std::vector<ProjectNode*>& nodes, ProjectNode* target, bool move);
 
     // The items of a selection that would fail to open, offered for removal.
     void OfferRemovalOfFailed(const std::vector<ProjectNode*>& failed);
 
 private:
+    void ReportRefused(const CProjectDoc& project, const std::vector<std::string>& refused) const;
     CProjectDoc* OpenOne(const std::string& path, bool readWorkspace, std::vector<std::string>& loops,
                          std::vector<std::string>& chain);
     void Forget(CProjectDoc* project);

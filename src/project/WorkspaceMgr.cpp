@@ -86,18 +86,22 @@ std::string ShortenPath(const std::string& path, size_t width) {
     return start + "/..." + tail;
 }
 
+std::string FtpViewRemotePath(const CViewContext& view) {
+    const size_t slash = view.path.size() > 2 ? view.path.find('/', 2) : std::string::npos;
+    return slash == std::string::npos ? std::string() : view.path.substr(slash);
+}
+
 std::vector<CViewContext> ViewsToReopen(const std::vector<CViewContext>& views, bool reloadFtp,
                                         std::string& report) {
     std::vector<CViewContext> kept;
     std::string missing;
     int count = 0;
     for (const CViewContext& view : views) {
-        if (view.IsFtp()) {
-            if (reloadFtp)
-                kept.push_back(view);
+        if (view.IsFtp() && !reloadFtp)
             continue;
-        }
-        if (!view.path.empty() && !FileExists(view.path)) {
+        const bool gone =
+            view.IsFtp() ? FtpViewRemotePath(view).size() < 2 : !view.path.empty() && !FileExists(view.path);
+        if (gone) {
             ++count;
             if (count <= 9)
                 missing += view.path + "\n";

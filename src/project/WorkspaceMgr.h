@@ -35,8 +35,13 @@ std::string WindowMenuLabel(const std::string& title, int alt);
 // many whole trailing components as fit; the file name alone when even that does not fit.
 std::string ShortenPath(const std::string& path, size_t width);
 
-// The views to reopen: FTP views only when `reloadFtp`; local views whose file is missing are
-// dropped and listed in `report` ("Couldn't re-open...\n\n" with nine paths, then "\n(more...)").
+// The path on the server of an FTP view: its path ("//host/dir/name") from the first "/" after
+// the second character; "" when there is none.
+std::string FtpViewRemotePath(const CViewContext& view);
+
+// The views to reopen: FTP views only when `reloadFtp`; local views whose file is missing, and
+// FTP views whose path names no file on the server, are dropped and listed in `report`
+// ("Couldn't re-open...\n\n" with nine paths, then "\n(more...)").
 std::vector<CViewContext> ViewsToReopen(const std::vector<CViewContext>& views, bool reloadFtp,
                                         std::string& report);
 

@@ -4,37 +4,11 @@
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
 #include "platform/RegistryKey.h"
+#include "platform/XmlEscape.h"
 #include "settings/SettingsKeys.h"
 
 namespace korv {
 namespace {
-
-std::string XmlEscaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 const char* YesNo(bool flag) {
     return flag ? "Yes" : "No";
@@ -120,12 +94,12 @@ std::string CToolsCmds::ProjectXml() const {
     std::string xml = "\t<ToolsCmds>\n";
     for (const CToolsCmd& tool : tools) {
         xml += "\t\t<ToolCmd ";
-        xml += "menu=\"" + XmlEscaped(tool.menu) + "\" ";
-        xml += "cmd=\"" + XmlEscaped(tool.cmd) + "\" ";
-        xml += "args=\"" + XmlEscaped(tool.args) + "\" ";
-        xml += "dir=\"" + XmlEscaped(tool.dir) + "\" ";
-        xml += "file-regex=\"" + XmlEscaped(tool.fileRegex) + "\" ";
-        xml += "line-regex=\"" + XmlEscaped(tool.lineRegex) + "\" ";
+        xml += "menu=\"" + XmlEscape(tool.menu) + "\" ";
+        xml += "cmd=\"" + XmlEscape(tool.cmd) + "\" ";
+        xml += "args=\"" + XmlEscape(tool.args) + "\" ";
+        xml += "dir=\"" + XmlEscape(tool.dir) + "\" ";
+        xml += "file-regex=\"" + XmlEscape(tool.fileRegex) + "\" ";
+        xml += "line-regex=\"" + XmlEscape(tool.lineRegex) + "\" ";
         xml += StrFormat("use-output-window=\"%s\" ", YesNo(tool.useOutputWindow));
         xml += StrFormat("prompt-for-args=\"%s\" ", YesNo(tool.promptForArgs));
         xml += StrFormat("close-on-exit=\"%s\"", YesNo(tool.closeOnExit));

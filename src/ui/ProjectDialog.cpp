@@ -1,5 +1,6 @@
 #include "ui/ProjectDialog.h"
 
+#include "platform/Prompter.h"
 #include "ui/ToolsDialog.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,67 +31,63 @@ std::string S(const QString& text) {
 
 } // namespace
 
-ProjectDialog::ProjectDialog(const std::string& projectName, ProjectSettings settings, QWidget* parent)
-    : QDialog(parent), m_settings(std::move(settings)) {
-    setWindowTitle(Q("Project '" + projectName + "'"));
-    auto* layout = new QVBoxLayout(this);
-    m_pages = new QTabWidget(this);
-    layout->addWidget(m_pages);
+ProjectPages::ProjectPages(ProjectSettings settings, QWidget* parent)
+    : QTabWidget(parent), m_settings(std::move(settings)) {
 
     // Commands: the list, edited on the tools page.
-    auto* commands = new QWidget(m_pages);
+    auto* commands = new QWidget(this);
     auto* commandLayout = new QVBoxLayout(commands);
     m_commandList = new QListWidget(commands);
     commandLayout->addWidget(m_commandList);
     auto* edit = new QPushButton("&Edit Commands...", commands);
     commandLayout->addWidget(edit);
-    connect(edit, &QPushButton::clicked, this, &ProjectDialog::EditCommands);
-    m_pages->addTab(commands, "Commands");
+    connect(edit, &QPushButton::clicked, this, &ProjectPages::EditCommands);
+    addTab(commands, "Commands");
     for (const CToolsCmd& command : m_settings.commands)
         m_commandList->addItem(Q(command.menu));
 
     // Environment: name and value.
-    auto* environment = new QWidget(m_pages);
-    auto* environmentLayout = new QVBoxLayout(environment);
-    m_environment = new QTableWidget(0, 2, environment);
-    m_environment->setHorizontalHeaderLabels({"Name", "Value"});
-    m_environment->horizontalHeader()->setStretchLastSection(true);
+    auto* environmentPage = new QWidget(this);
+    auto* environmentLayout = new QVBoxLayout(environmentPage);
+    environment = new QTableWidget(0, 2, environmentPage);
+    environment->setHorizontalHeaderLabels({"Name", "Value"});
+    environment->horizontalHeader()->setStretchLastSection(true);
     for (const auto& [name, value] : m_settings.environment) {
-        const int row = m_environment->rowCount();
-        m_environment->insertRow(row);
-        m_environment->setItem(row, 0, new QTableWidgetItem(Q(name)));
-        m_environment->setItem(row, 1, new QTableWidgetItem(Q(value)));
+        const int row = environment->rowCount();
+        environment->insertRow(row);
+        environment->setItem(row, 0, new QTableWidgetItem(Q(name)));
+        environment->setItem(row, 1, new QTableWidgetItem(Q(value)));
     }
-    environmentLayout->addWidget(m_environment);
+    environmentLayout->addWidget(environment);
     auto* environmentButtons = new QHBoxLayout();
-    auto* addVariable = new QPushButton("&Add", environment);
-    auto* removeVariable = new QPushButton("&Remove", environment);
+    auto* addVariable = new QPushButton("&Add", environmentPage);
+    auto* removeVariable = new QPushButton("&Remove", environmentPage);
     environmentButtons->addWidget(addVariable);
     environmentButtons->addWidget(removeVariable);
     environmentButtons->addStretch();
     environmentLayout->addLayout(environmentButtons);
     connect(addVariable, &QPushButton::clicked, this, [this] {
-        const int row = m_environment->rowCount();
-        m_environment->insertRow(row);
-        m_environment->setItem(row, 0, new QTableWidgetItem());
-        m_environment->setItem(row, 1, new QTableWidgetItem());
-        m_environment->editItem(m_environment->item(row, 0));
+        const int row = environment->rowCount();
+        environment->insertRow(row);
+        environment->setItem(row, 0, new QTableWidgetItem());
+        environment->setItem(row, 1, new QTableWidgetItem());
+        environment->editItem(environment->item(row, 0));
     });
     connect(removeVariable, &QPushButton::clicked, this, [this] {
-        if (m_environment->currentRow() >= 0)
-            m_environment->removeRow(m_environment->currentRow());
+        if (environment->currentRow() >= 0)
+            environment->removeRow(environment->currentRow());
     });
-    m_pages->addTab(environment, "Environment");
+    addTab(environmentPage, "Environment");
 
     // Configuration: the names (edited in place) and the active one.
-    auto* configuration = new QWidget(m_pages);
+    auto* configuration = new QWidget(this);
     auto* configurationLayout = new QVBoxLayout(configuration);
-    m_configurations = new QListWidget(configuration);
+    configurations = new QListWidget(configuration);
     for (const std::string& name : m_settings.configurations) {
-        auto* item = new QListWidgetItem(Q(name), m_configurations);
+        auto* item = new QListWidgetItem(Q(name), configurations);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
-    configurationLayout->addWidget(m_configurations);
+    configurationLayout->addWidget(configurations);
     auto* configurationButtons = new QHBoxLayout();
     auto* addConfiguration = new QPushButton("A&dd", configuration);
     auto* removeConfiguration = new QPushButton("Re&move", configuration);
@@ -98,26 +96,26 @@ ProjectDialog::ProjectDialog(const std::string& projectName, ProjectSettings set
     configurationButtons->addStretch();
     configurationLayout->addLayout(configurationButtons);
     auto* activeForm = new QFormLayout();
-    m_active = new QComboBox(configuration);
-    activeForm->addRow("Ac&tive configuration:", m_active);
+    active = new QComboBox(configuration);
+    activeForm->addRow("Ac&tive configuration:", active);
     configurationLayout->addLayout(activeForm);
     connect(addConfiguration, &QPushButton::clicked, this, [this] {
-        auto* item = new QListWidgetItem("New configuration", m_configurations);
+        auto* item = new QListWidgetItem("New configuration", configurations);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        m_configurations->editItem(item);
+        configurations->editItem(item);
         RefreshActive();
     });
     connect(removeConfiguration, &QPushButton::clicked, this, [this] {
-        delete m_configurations->currentItem();
+        delete configurations->currentItem();
         RefreshActive();
     });
-    connect(m_configurations, &QListWidget::itemChanged, this, [this] { RefreshActive(); });
-    m_pages->addTab(configuration, "Configuration");
+    connect(configurations, &QListWidget::itemChanged, this, [this] { RefreshActive(); });
+    addTab(configuration, "Configuration");
     RefreshActive();
-    m_active->setCurrentText(Q(m_settings.activeConfiguration));
+    active->setCurrentText(Q(m_settings.activeConfiguration));
 
     // Tags.
-    auto* tags = new QWidget(m_pages);
+    auto* tags = new QWidget(this);
     auto* tagsForm = new QFormLayout(tags);
     m_tagsEnabled = new QCheckBox("&Generate tags for this project", tags);
     m_tagsEnabled->setChecked(m_settings.tags.enabled);
@@ -137,17 +135,13 @@ ProjectDialog::ProjectDialog(const std::string& projectName, ProjectSettings set
     tagsForm->addRow(m_tagsAuto);
     tagsForm->addRow("Perio&d:", m_tagsPeriod);
     tagsForm->addRow("&Keyboard delay:", m_tagsDelay);
-    m_pages->addTab(tags, "Tags");
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addTab(tags, "Tags");
 }
 
-void ProjectDialog::EditCommands() {
+void ProjectPages::EditCommands() {
     ToolsDialog tools(m_settings.commands, this);
     tools.setWindowTitle("Project commands");
+    tools.checkPrograms = false;
     if (tools.exec() != QDialog::Accepted)
         return;
     m_settings.commands = tools.Tools();
@@ -156,30 +150,30 @@ void ProjectDialog::EditCommands() {
         m_commandList->addItem(Q(command.menu));
 }
 
-void ProjectDialog::RefreshActive() {
-    const QString current = m_active->currentText();
-    m_active->clear();
-    m_active->addItem(QString());
-    for (int i = 0; i < m_configurations->count(); ++i)
-        m_active->addItem(m_configurations->item(i)->text());
-    m_active->setCurrentText(current);
+void ProjectPages::RefreshActive() {
+    const QString current = active->currentText();
+    active->clear();
+    active->addItem(QString());
+    for (int i = 0; i < configurations->count(); ++i)
+        active->addItem(configurations->item(i)->text());
+    active->setCurrentText(current);
 }
 
-ProjectSettings ProjectDialog::Settings() const {
+ProjectSettings ProjectPages::Settings() const {
     ProjectSettings settings = m_settings;
     settings.environment.clear();
-    for (int row = 0; row < m_environment->rowCount(); ++row) {
-        const QTableWidgetItem* name = m_environment->item(row, 0);
-        const QTableWidgetItem* value = m_environment->item(row, 1);
+    for (int row = 0; row < environment->rowCount(); ++row) {
+        const QTableWidgetItem* name = environment->item(row, 0);
+        const QTableWidgetItem* value = environment->item(row, 1);
         if (name && value && !name->text().isEmpty() && !value->text().isEmpty())
             settings.environment[S(name->text())] = S(value->text());
     }
     settings.configurations.clear();
-    for (int i = 0; i < m_configurations->count(); ++i)
-        settings.configurations.push_back(S(m_configurations->item(i)->text()));
+    for (int i = 0; i < configurations->count(); ++i)
+        settings.configurations.push_back(S(configurations->item(i)->text()));
     settings.activeConfiguration.clear();
     for (const std::string& name : settings.configurations)
-        if (name == S(m_active->currentText()))
+        if (name == S(active->currentText()))
             settings.activeConfiguration = name;
     settings.tags.enabled = m_tagsEnabled->isChecked();
     settings.tags.program = S(m_tagsProgram->text());
@@ -188,6 +182,90 @@ ProjectSettings ProjectDialog::Settings() const {
     settings.tags.period = m_tagsPeriod->value();
     settings.tags.kbdDelay = m_tagsDelay->value();
     return settings;
+}
+
+ProjectDialog::ProjectDialog(const std::vector<ProjectDialogEntry>& projects, int current, QWidget* parent)
+    : QDialog(parent), m_projectBox(new QComboBox(this)), m_stack(new QStackedWidget(this)) {
+    setWindowTitle(projects.size() == 1 ? Q("Project '" + projects.front().name + "'") : QString("Projects"));
+    auto* layout = new QVBoxLayout(this);
+    auto* chooser = new QFormLayout();
+    chooser->addRow("&Project:", m_projectBox);
+    layout->addLayout(chooser);
+    layout->addWidget(m_stack);
+    for (const ProjectDialogEntry& entry : projects) {
+        auto* pages = new ProjectPages(entry.settings, m_stack);
+        m_stack->addWidget(pages);
+        m_projects.push_back(pages);
+        m_names.push_back(entry.name);
+        m_folders.push_back(entry.folder);
+        m_projectBox->addItem(Q(entry.name));
+    }
+    // With one project there is nothing to choose.
+    m_projectBox->setVisible(projects.size() > 1);
+    if (QWidget* label = chooser->labelForField(m_projectBox))
+        label->setVisible(projects.size() > 1);
+    connect(m_projectBox, &QComboBox::currentIndexChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    ShowProject(current);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ProjectDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+ProjectDialog::ProjectDialog(const std::string& projectName, ProjectSettings settings, QWidget* parent)
+    : ProjectDialog(std::vector<ProjectDialogEntry>{{projectName, std::string(), std::move(settings)}}, 0,
+                    parent) {}
+
+void ProjectDialog::ShowProject(int index) {
+    if (index < 0 || index >= ProjectCount())
+        return;
+    m_projectBox->setCurrentIndex(index);
+    m_stack->setCurrentIndex(index);
+}
+
+int ProjectDialog::ShownProject() const {
+    return m_stack->currentIndex();
+}
+
+ProjectPages& ProjectDialog::Shown() const {
+    return *m_projects.at(static_cast<size_t>(std::max(0, ShownProject())));
+}
+
+ProjectSettings ProjectDialog::Settings(int project) const {
+    if (project < 0)
+        return Shown().Settings();
+    return m_projects.at(static_cast<size_t>(project))->Settings();
+}
+
+QTabWidget* ProjectDialog::Pages() const {
+    return &Shown();
+}
+
+QTableWidget* ProjectDialog::Environment() const {
+    return Shown().environment;
+}
+
+QListWidget* ProjectDialog::Configurations() const {
+    return Shown().configurations;
+}
+
+QComboBox* ProjectDialog::ActiveConfiguration() const {
+    return Shown().active;
+}
+
+void ProjectDialog::accept() {
+    // Each project's commands in turn: Yes stays on that project to change them, No goes on.
+    for (int i = 0; i < ProjectCount(); ++i) {
+        const CommandCheck check =
+            CheckProjectCommands(m_projects[static_cast<size_t>(i)]->Settings().commands, searchPath,
+                                 m_folders[static_cast<size_t>(i)]);
+        if (AskToChangeCommands(m_names[static_cast<size_t>(i)], check)) {
+            ShowProject(i);
+            m_projects[static_cast<size_t>(i)]->setCurrentIndex(0);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 } // namespace korv

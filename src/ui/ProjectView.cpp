@@ -2,9 +2,14 @@
 
 #include "project/ProjectSet.h"
 
+#include <QCoreApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <functional>
 #include <set>
 
 namespace korv {
@@ -20,13 +25,84 @@ QString Q(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The tree with drag and drop of the project's own items: the view never moves its rows
+// itself; the drop is handed on and the projects decide.
+class ProjectTreeWidget : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(QTreeWidgetItem* target, bool copy)> dropped;
+
+protected:
+    QStringList mimeTypes() const override { return {ProjectView::kItemsFormat}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>&) const override {
+        auto* data = new QMimeData;
+        data->setData(ProjectView::kItemsFormat, ProjectView::ItemsFormatValue());
+        return data;
+    }
+    void startDrag(Qt::DropActions) override {
+        if (selectedItems().isEmpty())
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mimeData(selectedItems()));
+        drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (Ours(event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!Ours(event->mimeData())) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Copying(*event) ? Qt::CopyAction : Qt::MoveAction);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (!Ours(event->mimeData())) {
+            event->ignore();
+            return;
+        }
+        const bool copy = Copying(*event);
+        event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+        event->accept();
+        if (dropped)
+            dropped(itemAt(event->position().toPoint()), copy);
+    }
+
+private:
+    // Another program's drag (or another editor's) carries no items of these projects.
+    static bool Ours(const QMimeData* data) {
+        return data && data->data(ProjectView::kItemsFormat) == ProjectView::ItemsFormatValue();
+    }
+    static bool Copying(const QDropEvent& event) { return event.modifiers() & Qt::ControlModifier; }
+};
+
 } // namespace
+
+const char* const ProjectView::kItemsFormat = "application/x-korvanel-project-items";
+
+QByteArray ProjectView::ItemsFormatValue() {
+    return QByteArray::number(QCoreApplication::applicationPid());
+}
 
 ProjectView::ProjectView(ProjectSet& projects, QWidget* parent)
     : QDockWidget("Workspace", parent), m_projects(projects) {
     setObjectName("WorkspaceBar");
     m_tabs = new QTabWidget(this);
-    m_tree = new QTreeWidget(m_tabs);
+    auto* tree = new ProjectTreeWidget(m_tabs);
+    m_tree = tree;
+    m_tree->setDragEnabled(true);
+    m_tree->setAcceptDrops(true);
+    m_tree->setDropIndicatorShown(true);
+    m_tree->setDragDropMode(QAbstractItemView::DragDrop);
+    tree->dropped = [this](QTreeWidgetItem* item, bool copy) {
+        ProjectNode* target = DropTargetOf(item);
+        if (target)
+            emit ItemsDropped(SelectedNodes(), target, copy);
+    };
     m_tree->setObjectName("ProjectTree");
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -117,6 +193,13 @@ ProjectNode* ProjectView::TargetNode() const {
     if (node->item.type == kItemTitle || node->item.type == kItemHeading)
         return node;
     return node->Parent();
+}
+
+ProjectNode* ProjectView::DropTargetOf(QTreeWidgetItem* item) const {
+    ProjectNode* node = NodeOf(item);
+    if (node && node->item.type != kItemTitle && node->item.type != kItemHeading)
+        node = node->Parent();
+    return node;
 }
 
 QTreeWidgetItem* ProjectView::ItemOf(const ProjectNode* node) const {

@@ -1,8 +1,12 @@
 // The workspace bar with its "Project View" tab: the open projects as one tree (the active
 // project's title in bold, sub-projects shown with their own items below their title in the
-// project that lists them), several items selectable, a double-click opening an item.
+// project that lists them), several items selectable, a double-click opening an item, and the
+// selected items dragged onto a heading or title (moved; copied with Ctrl held).
 #pragma once
 
+#include "project/ProjectItem.h"
+
+#include <QByteArray>
 #include <QDockWidget>
 #include <vector>
 
@@ -12,7 +16,6 @@ class QTabWidget;
 
 namespace korv {
 
-class ProjectNode;
 class ProjectSet;
 
 class ProjectView : public QDockWidget {
@@ -33,8 +36,16 @@ public:
     // The tree item that shows a node (tests).
     QTreeWidgetItem* ItemOf(const ProjectNode* node) const;
 
+    // The heading or title a drop on `item` puts items under (a file's parent); nullptr for none.
+    ProjectNode* DropTargetOf(QTreeWidgetItem* item) const;
+    // The format that marks a drag of this program's project items, and its value.
+    static const char* const kItemsFormat;
+    static QByteArray ItemsFormatValue();
+
 signals:
     void NodeActivated(ProjectNode* node);
+    // The selection was dropped on `target`; the tree is drawn anew by whoever handles it.
+    void ItemsDropped(std::vector<ProjectNode*> nodes, ProjectNode* target, bool copy);
     void ContextMenuWanted(const QPoint& globalPos);
 
 private:

@@ -2,11 +2,13 @@
 
 #include "platform/Paths.h"
 #include "tools/ToolArgs.h"
+#include "ui/PlaceholderMenu.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -51,7 +53,15 @@ ToolsDialog::ToolsDialog(std::vector<CToolsCmd> tools, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow("&Menu text:", m_menu);
     form->addRow("Co&mmand:", m_cmd);
-    form->addRow("&Arguments:", m_args);
+    // The arguments with the button of the placeholders' menu beside them.
+    auto* argsRow = new QHBoxLayout;
+    argsRow->addWidget(m_args);
+    auto* placeholders = new PlaceholderButton(m_args);
+    m_placeholders = placeholders;
+    argsRow->addWidget(placeholders);
+    auto* argsLabel = new QLabel("&Arguments:");
+    argsLabel->setBuddy(m_args);
+    form->addRow(argsLabel, argsRow);
     form->addRow("&Initial folder:", m_dir);
     form->addRow("&File expression:", m_fileRegex);
     form->addRow("&Line expression:", m_lineRegex);
@@ -78,6 +88,7 @@ ToolsDialog::ToolsDialog(std::vector<CToolsCmd> tools, QWidget* parent)
     });
     for (QLineEdit* field : {m_menu, m_cmd, m_args, m_dir, m_fileRegex, m_lineRegex})
         connect(field, &QLineEdit::textEdited, this, [this] { StoreEntry(); });
+    connect(placeholders, &PlaceholderButton::Inserted, this, [this] { StoreEntry(); });
     for (QCheckBox* check : {m_useOutput, m_prompt, m_closeOnExit})
         connect(check, &QCheckBox::toggled, this, [this] { StoreEntry(); });
     RefreshList();
@@ -110,8 +121,9 @@ void ToolsDialog::ShowEntry(int row) {
     m_useOutput->setChecked(tool.useOutputWindow);
     m_prompt->setChecked(tool.promptForArgs);
     m_closeOnExit->setChecked(tool.closeOnExit);
-    for (QWidget* field : std::initializer_list<QWidget*>{m_menu, m_cmd, m_args, m_dir, m_fileRegex,
-                                                          m_lineRegex, m_useOutput, m_prompt, m_closeOnExit})
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{m_menu, m_cmd, m_args, m_dir, m_fileRegex, m_lineRegex, m_useOutput,
+                                         m_prompt, m_closeOnExit, m_placeholders})
         field->setEnabled(valid);
     m_loading = false;
 }
@@ -172,7 +184,8 @@ void ToolsDialog::MoveEntry(int by) {
 
 void ToolsDialog::accept() {
     StoreEntry();
-    const bool change = ReviewToolEntries(m_tools, &ProgramExists);
+    const bool change = ReviewToolEntries(
+        m_tools, checkPrograms ? &ProgramExists : [](const std::string&) { return true; });
     RefreshList();
     ShowEntry(m_list->currentRow());
     if (!change)

@@ -13,6 +13,7 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
+class QToolButton;
 
 namespace korv {
 
@@ -32,9 +33,15 @@ public:
     QCheckBox* OutputWindowBox() const { return m_useOutput; }
     QCheckBox* PromptBox() const { return m_prompt; }
     QCheckBox* CloseOnExitBox() const { return m_closeOnExit; }
+    // The button whose menu types a placeholder into the arguments.
+    QToolButton* PlaceholderMenuButton() const { return m_placeholders; }
     void AddEntry();
     void RemoveEntry();
     void MoveEntry(int by);
+
+    // Whether OK questions programs that cannot be found (the project settings check their
+    // commands themselves when they are confirmed).
+    bool checkPrograms = true;
 
     void accept() override;
 
@@ -57,6 +64,7 @@ private:
     QCheckBox* m_useOutput;
     QCheckBox* m_prompt;
     QCheckBox* m_closeOnExit;
+    QToolButton* m_placeholders = nullptr;
 };
 
 } // namespace korv

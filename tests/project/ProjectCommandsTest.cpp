@@ -2,6 +2,7 @@
 // variables set only for the program, and a real build whose errors lead back to the source.
 #include "project/ProjectCommands.h"
 #include "platform/Dispatcher.h"
+#include "platform/Prompter.h"
 #include "platform/RegistryTestSupport.h"
 #include "project/CProjectDoc.h"
 #include "tools/OutputPane.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korv {
 namespace {
@@ -64,6 +66,52 @@ TEST(ProjectCommandsTest, ConfigurationsChosenByName) {
     EXPECT_TRUE(doc.IsModified());
     doc.SetActiveConfiguration("Nowhere");
     EXPECT_EQ(doc.activeConfiguration, "");
+}
+
+TEST(ProjectCommandsTest, TheCheckNamesMissingProgramsNineDeep) {
+    ScratchFolder scratch;
+    test::WriteFile(scratch.File("build.sh"), "#!/bin/sh\n");
+    ::chmod(scratch.File("build.sh").c_str(), 0755);
+    // Found: a bare name on the path (blanks around it trimmed), a relative one in the project's
+    // folder; an empty program is not checked at all.
+    std::vector<CToolsCmd> commands(3);
+    commands[0].cmd = "  sh ";
+    commands[1].cmd = "./build.sh";
+    commands[2].cmd = "";
+    EXPECT_EQ(CheckProjectCommands(commands, "/bin:/usr/bin", scratch.Path()).count, 0);
+    {
+        ScriptedPrompter prompter;
+        EXPECT_FALSE(AskToChangeCommands("Demo", {}));
+        EXPECT_TRUE(prompter.Texts().empty());
+    }
+
+    CToolsCmd missing;
+    missing.menu = "&Build";
+    missing.cmd = " korv-no-such-make ";
+    const CommandCheck one = CheckProjectCommands({missing}, "/bin:/usr/bin", scratch.Path());
+    EXPECT_EQ(one.count, 1);
+    ScriptedPrompter prompter;
+    prompter.Script(PromptAnswer::Yes);
+    EXPECT_TRUE(AskToChangeCommands("Demo", one));
+    ASSERT_EQ(prompter.Requests().size(), 1u);
+    EXPECT_EQ(prompter.Requests()[0].caption, "Project 'Demo'");
+    EXPECT_EQ(prompter.Requests()[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompter.Texts()[0], "I cannot find the command \"korv-no-such-make\" for the menu entry "
+                                   "\"&Build\".\n\nDo you want to change this?");
+
+    // Eleven: nine lines, then "more..." once.
+    const CommandCheck eleven =
+        CheckProjectCommands(std::vector<CToolsCmd>(11, missing), "/bin:/usr/bin", scratch.Path());
+    EXPECT_EQ(eleven.count, 11);
+    std::string lines;
+    for (int i = 0; i < 9; ++i)
+        lines += std::string(i ? "\n" : "") +
+                 "I cannot find the command \"korv-no-such-make\" for the menu entry \"&Build\".";
+    EXPECT_EQ(eleven.lines, lines + "\nmore...");
+    prompter.Script(PromptAnswer::No);
+    EXPECT_FALSE(AskToChangeCommands("Demo", eleven));
+    EXPECT_EQ(prompter.Texts().back(), "The following items look kind of funny...\n\n" + lines +
+                                           "\nmore...\n\nDo you want to change any them?");
 }
 
 // make and the C compiler build a project with an error; its variables reach the program and

@@ -328,7 +328,7 @@ TEST(ProjectFileTest, AnOldBinaryProjectIsReadKeptAsBakAndSavedAsXml) {
     old.Item(2, "b.c", "/abs/b.c", 0);
     old.Item(0, "Sub", "sub/Sub.prj", 1);
     old.Item(2, "inner.c", "/abs/inner.c", 0);
-    old.bytes += std::string("workspace bytes that are not read", 33);
+    old.U32(0); // no windows
     WriteFile(path, old.bytes);
     WriteFile(scratch.File("Old.bak"), "somebody's file");
 
@@ -364,12 +364,88 @@ TEST(ProjectFileTest, AnOldBinaryProjectIsReadKeptAsBakAndSavedAsXml) {
     EXPECT_TRUE(*again.tree == *doc.tree);
 }
 
+// Version 2: the command list and the windows follow the tree.
+TEST(ProjectFileTest, AVersionTwoBinaryProjectBringsItsCommandsAndWindows) {
+    ScratchFolder scratch;
+    const std::string path = scratch.File("Two.prj");
+    Archive file;
+    file.U32(CProjectDoc::kMagic).U32(2);
+    file.bytes += std::string("\x01\x00", 2); // one command
+    file.Str("&Make").Str("make").Str("-k all").Str("src").Str("^(.*):").Str(":(\\d+):").U32(1).U32(0).U32(1);
+    file.Item(0, "Two", "", 1).Item(2, "m.c", "/abs/m.c", 0);
+    const auto placement = [&](uint32_t show, uint32_t left) {
+        file.U32(44)
+            .U32(0)
+            .U32(show)
+            .U32(-1u)
+            .U32(-1u)
+            .U32(-1u)
+            .U32(-1u)
+            .U32(left)
+            .U32(20)
+            .U32(left + 300)
+            .U32(220);
+    };
+    file.U32(-3u);   // windows of version 3
+    placement(1, 0); // the main window's
+    file.U32(2);
+    file.U32(1).Str("/abs/m.c");
+    placement(3, 10);
+    file.U32(5).U32(2).U32(7).U32(4).U32(1).U32(4);
+    file.U32(0).Str("not a text window"); // read and dropped
+    placement(1, 0);
+    file.U32(0).U32(0).U32(0).U32(0).U32(0).U32(5);
+    const std::string whole = file.bytes;
+    WriteFile(path, whole);
+
+    ScriptedPrompter prompter;
+    CProjectDoc doc;
+    ASSERT_EQ(doc.Load(path), CProjectDoc::LoadStatus::Loaded)
+        << (prompter.Texts().empty() ? "" : prompter.Texts()[0]);
+    EXPECT_EQ(doc.Version(), 2);
+    EXPECT_EQ(doc.commands, (std::vector<CToolsCmd>{{"&Make", "make", "-k all", "src",
+                                                     "^(.*):", ":(\\d+):", true, false, true}}));
+    ASSERT_EQ(doc.tree->Children().size(), 1u);
+    EXPECT_EQ(doc.tree->Children()[0]->item.path, "/abs/m.c");
+    ASSERT_TRUE(doc.workspaceRead);
+    ASSERT_EQ(doc.workspace.views.size(), 1u);
+    const CViewContext& view = doc.workspace.views[0];
+    EXPECT_EQ(view.path, "/abs/m.c");
+    EXPECT_EQ(view.placement, (WindowPlacement{0, 3, -1, -1, -1, -1, 10, 20, 310, 220}));
+    EXPECT_EQ(view.scrollLine, 5);
+    EXPECT_EQ(view.scrollCol, 2);
+    EXPECT_EQ(view.line, 7);
+    EXPECT_EQ(view.col, 4);
+    EXPECT_TRUE(view.lineWrap);
+    EXPECT_EQ(view.alt, 4);
+    ASSERT_EQ(prompter.Texts().size(), 1u); // the ".bak" note alone
+
+    // The windows cut short: what was read is kept, the project opens, and the user is told once.
+    WriteFile(path, whole.substr(0, whole.size() - 30));
+    prompter.Clear();
+    CProjectDoc damaged;
+    ASSERT_EQ(damaged.Load(path), CProjectDoc::LoadStatus::Loaded);
+    EXPECT_EQ(damaged.commands, doc.commands);
+    EXPECT_EQ(damaged.workspace.views, doc.workspace.views);
+    EXPECT_EQ(prompter.Texts().front(), "Something is wrong with the project file\n\"" + path +
+                                            "\"\nContinuing with what could be salvaged...");
+    // Nothing of the damaged windows is read when another project is active.
+    CProjectDoc other;
+    CProjectDoc::LoadOptions options;
+    options.readWorkspace = false;
+    options.report = false;
+    ASSERT_EQ(other.Load(path, options), CProjectDoc::LoadStatus::Loaded);
+    EXPECT_FALSE(other.workspaceRead);
+    EXPECT_TRUE(other.workspace.views.empty());
+}
+
 TEST(ProjectFileTest, OldBinaryProjectsThatCannotBeReadFailWithoutACopy) {
     ScratchFolder scratch;
     const std::vector<std::string> files = {
         Archive().U32(CProjectDoc::kMagic).U32(3).bytes,                              // too new
         Archive().U32(CProjectDoc::kMagic).U32(1).Item(0, "T", "", 0xfffffff0).bytes, // count past the end
         Archive().U32(CProjectDoc::kMagic).U32(0).Item(0, "T", "", 2).Item(2, "a", "b", 0).bytes, // cut short
+        Archive().U32(CProjectDoc::kMagic).U32(2).U32(0x7fff).bytes, // commands past the end
     };
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string path = scratch.File("B" + std::to_string(i) + ".prj");

@@ -150,5 +150,99 @@ TEST(ProjectSetTest, CopyingRefusesFilesTheTargetProjectHolds) {
     EXPECT_EQ(Names(*from), std::vector<std::string>{"b.c"});
 }
 
+TEST(ProjectSetTest, MovingCarriesWholeBranchesAndRefusesWhatCannotGo) {
+    ScratchFolder scratch;
+    ScriptedPrompter prompter;
+    ProjectSet set;
+    CProjectDoc* main = set.Create(scratch.File("Main.prj"), false);
+    ProjectNode* src = set.NewHeading(main->tree.get());
+    src->item.name = "src";
+    ProjectNode* inner = set.NewHeading(src);
+    set.AddFiles(inner, {"/x/deep.c"});
+    inner->expanded = false;
+    CProjectDoc* lib = set.Create(scratch.File("Lib.prj"), true);
+    ASSERT_TRUE(main && lib);
+    ProjectNode* reference = set.ReferenceTo(lib);
+    ASSERT_NE(reference, nullptr);
+    main->SetModified(false);
+    lib->SetModified(false);
+
+    // Into itself, below itself, onto its own parent, a project's own title, and a sub-project's
+    // title into that sub-project: nothing moves.
+    EXPECT_EQ(set.CopyItems({src}, inner, true), 0);
+    EXPECT_EQ(set.CopyItems({src}, src, true), 0);
+    EXPECT_EQ(set.CopyItems({inner}, src, true), 0);
+    EXPECT_EQ(set.CopyItems({main->tree.get()}, lib->tree.get(), true), 0);
+    EXPECT_EQ(set.CopyItems({reference}, lib->tree.get(), true), 0);
+    EXPECT_FALSE(main->IsModified() || lib->IsModified());
+
+    // The heading and a file below it, both selected, move once: into the other project, with
+    // the heading's expanded state; both projects are changed.
+    ProjectNode* deep = inner->Children()[0].get();
+    EXPECT_EQ(set.CopyItems({inner, deep}, lib->tree.get(), true), 1);
+    ASSERT_EQ(Names(*lib->tree), std::vector<std::string>{"New heading"});
+    const ProjectNode& moved = *lib->tree->Children()[0];
+    EXPECT_FALSE(moved.expanded);
+    EXPECT_EQ(Names(moved), std::vector<std::string>{"deep.c"});
+    EXPECT_TRUE(src->Children().empty());
+    EXPECT_TRUE(main->IsModified() && lib->IsModified());
+
+    // A copy leaves the original, and a copied branch is a copy all the way down.
+    EXPECT_EQ(set.CopyItems({lib->tree->Children()[0].get()}, src, false), 1);
+    ASSERT_EQ(src->Children().size(), 1u);
+    EXPECT_NE(src->Children()[0]->Children()[0].get(), moved.Children()[0].get());
+    EXPECT_EQ(src->Children()[0]->Children()[0]->item, moved.Children()[0]->item);
+    EXPECT_TRUE(prompter.Texts().empty()) << prompter.Texts().front();
+}
+
+TEST(ProjectSetTest, WithoutAutosortItemsKeepTheOrderTheyCameIn) {
+    ScratchFolder scratch;
+    ScriptedPrompter prompter;
+    ProjectSet set;
+    set.autosort = false;
+    CProjectDoc* project = set.Create(scratch.File("P.prj"), false);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(set.AddFiles(project->tree.get(), {"/s/b", "/s/A", "/s/a"}), 3);
+    set.NewHeading(project->tree.get());
+    EXPECT_EQ(Names(*project->tree), (std::vector<std::string>{"b", "A", "a", "New heading"}));
+    ASSERT_TRUE(set.Save(project));
+
+    // Read back in the file's order; with autosort the same file comes sorted.
+    ProjectSet again;
+    again.autosort = false;
+    ASSERT_NE(again.Open(scratch.File("P.prj"), true), nullptr);
+    EXPECT_EQ(Names(*again.Main()->tree), (std::vector<std::string>{"b", "A", "a", "New heading"}));
+    ProjectSet sorted;
+    ASSERT_NE(sorted.Open(scratch.File("P.prj"), true), nullptr);
+    EXPECT_EQ(Names(*sorted.Main()->tree), (std::vector<std::string>{"New heading", "A", "a", "b"}));
+}
+
+TEST(ProjectSetTest, FtpFilesAreRefusedOnlyForTheSameSiteAndUser) {
+    ScratchFolder scratch;
+    ScriptedPrompter prompter;
+    ProjectSet set;
+    CProjectDoc* project = set.Create(scratch.File("P.prj"), false);
+    ASSERT_NE(project, nullptr);
+    ProjectNode* title = project->tree.get();
+    EXPECT_EQ(set.AddFtpFiles(title, "h:2121", "u", "pw", {"/dir/b.c", "/a.c"}), 2);
+    EXPECT_EQ(Names(*title), (std::vector<std::string>{"a.c", "b.c"}));
+    EXPECT_EQ(title->Children()[1]->item,
+              (CProjectItem{kItemFtpFile, "b.c", "/dir/b.c", "h:2121", "u", "pw"}));
+    // The same path for another user, or as a local file, is another file.
+    EXPECT_EQ(set.AddFtpFiles(title, "h:2121", "v", "", {"/a.c"}), 1);
+    EXPECT_EQ(set.AddFiles(title, {"/a.c"}), 1);
+    EXPECT_TRUE(prompter.Texts().empty());
+    EXPECT_EQ(set.AddFtpFiles(title, "h:2121", "u", "other", {"/a.c"}), 0);
+    EXPECT_EQ(
+        prompter.Texts(),
+        std::vector<std::string>{"The following file(s) are already in the 'P' project\n\n//u@h:2121//a.c"});
+
+    // Saved and opened again: the site, user and password come back.
+    ASSERT_TRUE(set.Save(project));
+    ProjectSet again;
+    ASSERT_NE(again.Open(scratch.File("P.prj"), true), nullptr);
+    EXPECT_TRUE(*again.Main()->tree == *project->tree);
+}
+
 } // namespace
 } // namespace korv

@@ -63,6 +63,19 @@ TEST(WorkspaceTest, MissingFilesAreListedNineDeepAndFtpViewsFollowThePreference)
     expected += "\n(more...)";
     EXPECT_EQ(report, expected);
     EXPECT_EQ(ViewsToReopen(views, true, report).size(), 3u);
+
+    // An FTP view whose path names no file on its server is reported, never read past its end;
+    // with reloading off it goes without a word.
+    CViewContext bare, site;
+    bare.host = site.host = "h";
+    bare.path = "//h";
+    site.path = "//h:2121/dir/f.c";
+    EXPECT_EQ(FtpViewRemotePath(site), "/dir/f.c");
+    EXPECT_EQ(FtpViewRemotePath(bare), "");
+    EXPECT_EQ(ViewsToReopen({bare, site}, true, report), std::vector<CViewContext>{site});
+    EXPECT_EQ(report, "Couldn't re-open...\n\n//h\n");
+    EXPECT_TRUE(ViewsToReopen({bare}, false, report).empty());
+    EXPECT_EQ(report, "");
 }
 
 TEST(WorkspaceTest, AViewWithoutPosOpensWithAZeroPlacement) {

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
+#include "platform/XmlNode.h"
 #include "tools/CToolsCmds.h"
 #include "tools/ToolTestSupport.h"
 
@@ -128,6 +129,16 @@ TEST(OutputPaneTest, ToolRecordsInTheStoreAndTheProjectFile) {
     CToolsCmd expected = cc;
     expected.closeOnExit = false; // only "Yes" sets a flag
     EXPECT_EQ(back, expected);
+
+    // Tabs, line ends and apostrophes in a value come back from the file as they were written.
+    CToolsCmds spaced;
+    spaced.tools = {cc};
+    spaced.tools[0].args = "a\tb\r\nit's";
+    XmlDocument file;
+    ASSERT_TRUE(file.Parse(spaced.ProjectXml()));
+    ASSERT_EQ(file.Root()->Children().size(), 1u);
+    EXPECT_EQ(CToolsCmds::FromProjectAttributes(file.Root()->Children()[0]->Attributes()).args,
+              "a\tb\r\nit's");
 }
 
 TEST(OutputPaneTest, EditedToolEntriesAreChecked) {
