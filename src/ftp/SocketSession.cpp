@@ -522,9 +522,11 @@ void SocketSession::EndDataTls(int dataFd) {
         // A server may let a TLS 1.3 session be resumed once: the ticket this connection brought
         // is the next data connection's, so it is read before the end (a download has read it
         // with the data).
-        const int64_t ticketDeadline = SteadyMs() + std::min(m_timeoutMs, 1000);
-        while (m_dataTls->IsTls13() && m_tlsContext->SessionsReceived() == m_sessionsBeforeData &&
-               SteadyMs() < ticketDeadline) {
+        // Only a connection that resumed shows the server hands out tickets; the wait is short,
+        // as the ticket follows the handshake at once.
+        const int64_t ticketDeadline = SteadyMs() + std::min(m_timeoutMs, 250);
+        while (m_dataTls->IsTls13() && m_dataTls->SessionReused() &&
+               m_tlsContext->SessionsReceived() == m_sessionsBeforeData && SteadyMs() < ticketDeadline) {
             pollfd p{dataFd, POLLIN, 0};
             if (::poll(&p, 1, 20) > 0)
                 m_dataTls->ReadPending();
