@@ -9,6 +9,7 @@
 #include "document/FileList.h"
 #include "document/FtpConnection.h"
 #include "ftp/FtpDocumentConnection.h"
+#include "ftp/FtpProfileStore.h"
 #include "ftp/FtpSettings.h"
 #include "ftp/FtpUrl.h"
 #include "platform/Prompter.h"
@@ -64,7 +65,18 @@ CTextDoc* CMainFrame::OpenFtpPath(const std::string& path, bool& handled) {
     return OpenFtpFile(profile, remotePath);
 }
 
-CTextDoc* CMainFrame::OpenFtpFile(const FtpProfile& profile, const std::string& remotePath) {
+CTextDoc* CMainFrame::OpenFtpFile(const FtpProfile& given, const std::string& remotePath) {
+    FtpProfile profile = given;
+    // An address, a history entry or a project item does not say whether the site wants TLS: a profile of the
+    // same site and user does, so a file opened over TLS never comes back in clear.
+    const std::vector<FtpProfileNode> tree = FtpProfileStore(FtpProfileStore::DefaultKey()).Load();
+    if (const FtpProfileNode* stored = FtpProfileStore::FindSite(
+            tree, FtpSiteName(profile), profile.anonymous ? std::string("anonymous") : profile.user)) {
+        profile.name = stored->name;
+        profile.tls = stored->profile.tls;
+        profile.trustedCertificate = stored->profile.trustedCertificate;
+        profile.passive = stored->profile.passive;
+    }
     const std::string documentPath = FtpDocumentPath(FtpSiteName(profile), remotePath);
     for (const auto& doc : m_documents) {
         if (doc->PathName() == documentPath) {

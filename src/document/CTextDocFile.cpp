@@ -159,33 +159,42 @@ bool CTextDoc::LoadFile(const std::string& path, std::string* error) {
 bool CTextDoc::LoadFtpText(const std::string& bytes, std::unique_ptr<CFtpConnection> connection,
                            std::string* error) {
     Stopwatch watch;
-    LineEndKind fileType = kLineEndUnix;
+    // Read as a file's bytes are: an encrypted one asks for its passphrase.
+    const std::string path =
+        connection ? FtpDocumentPath(connection->Host(), connection->RemotePath()) : m_pathName;
+    DocumentReadOptions options;
+    options.askPassphrase = [&path](std::string& passphrase) {
+        return CurrentDocumentQuestions().AskDecryptionPassphrase(path, passphrase);
+    };
+    DocumentReadResult result;
     try {
         auto fresh = std::make_unique<LineBuffer>();
-        LineSplitter splitter(*fresh);
-        if (!splitter.Feed(bytes.data(), bytes.size()) || !splitter.Finish()) {
+        if (!ReadDocumentBytes(path, bytes, *fresh, options, result)) {
             if (error)
                 *error = "There is not enough memory to hold the file.";
             return false;
         }
-        fileType = splitter.FileType();
         m_buffer = std::move(fresh);
     } catch (const std::bad_alloc&) {
         if (error)
             *error = "There is not enough memory to hold the file.";
         return false;
     }
+    const LineEndKind fileType = result.fileType;
     m_colouring->ForgetLineStates();
     m_undo.Clear();
     m_fileType = fileType;
-    m_passphrase.clear();
-    m_keepFile = false;
+    m_encoding = result.validUtf8 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+    m_passphrase = result.decrypted ? result.passphrase : std::string();
+    m_keepFile = result.keepFile;
     m_fileTime = 0;
     m_createdTime = NowNs();
     m_changeReported = false;
     m_autosavePath.clear();
     m_tabSize = Preferences().TabSize();
     SetFtpConnection(std::move(connection));
+    if (!result.warning.empty())
+        CurrentPrompter().Message(result.warning, PromptIcon::Warning);
     ShowStatus(StrFormat("Read \"%s\" as a %s file (%d lines) in %g secs\n", m_pathName.c_str(),
                          FileTypeName(m_fileType), m_buffer->LineCount(), watch.Seconds()));
     ChooseLanguage();

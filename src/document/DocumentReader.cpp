@@ -103,26 +103,11 @@ bool ReadError(DocumentReadResult& result, const std::string& path, int error) {
                 StrFormat("Could not read \"%s\": %s", path.c_str(), std::strerror(error)));
 }
 
-// An encrypted file: the rest of it is read, the header checked, the passphrase asked for and the
-// text decrypted; a cancelled or impossible decryption loads the bytes as they are.
-bool ReadEncrypted(int fd, const std::string& path, std::string& bytes, LineBuffer& buffer,
-                   const DocumentReadOptions& options, uint64_t limit, DocumentReadResult& result) {
+// The bytes of an encrypted file, read whole: the header checked, the passphrase asked for and
+// the text decrypted; a cancelled or impossible decryption loads the bytes as they are.
+bool LoadEncryptedBytes(const std::string& path, std::string& bytes, LineBuffer& buffer,
+                        const DocumentReadOptions& options, DocumentReadResult& result) {
     result.encrypted = true;
-    try {
-        char piece[64 << 10];
-        for (;;) {
-            const ssize_t n = ReadFully(fd, piece, sizeof piece);
-            if (n < 0)
-                return ReadError(result, path, errno);
-            if (n == 0)
-                break;
-            if (bytes.size() + static_cast<size_t>(n) > limit)
-                return TooLarge(result, path, bytes.size() + static_cast<size_t>(n), limit);
-            bytes.append(piece, static_cast<size_t>(n));
-        }
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(result, path);
-    }
     result.bytes = bytes.size();
 
     const EncryptedHeader header = ParseEncryptedHeader(bytes.data(), bytes.size());
@@ -168,6 +153,29 @@ bool ReadEncrypted(int fd, const std::string& path, std::string& bytes, LineBuff
     result.fileType = static_cast<LineEndKind>(type);
     result.status = DocumentReadResult::Ok;
     return true;
+}
+
+// An encrypted file: the rest of it is read, the header checked, the passphrase asked for and the
+// text decrypted; a cancelled or impossible decryption loads the bytes as they are.
+bool ReadEncrypted(int fd, const std::string& path, std::string& bytes, LineBuffer& buffer,
+                   const DocumentReadOptions& options, uint64_t limit, DocumentReadResult& result) {
+    result.encrypted = true;
+    try {
+        char piece[64 << 10];
+        for (;;) {
+            const ssize_t n = ReadFully(fd, piece, sizeof piece);
+            if (n < 0)
+                return ReadError(result, path, errno);
+            if (n == 0)
+                break;
+            if (bytes.size() + static_cast<size_t>(n) > limit)
+                return TooLarge(result, path, bytes.size() + static_cast<size_t>(n), limit);
+            bytes.append(piece, static_cast<size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(result, path);
+    }
+    return LoadEncryptedBytes(path, bytes, buffer, options, result);
 }
 
 } // namespace
@@ -262,6 +270,33 @@ bool ReadDocumentFile(const std::string& path, LineBuffer& buffer, const Documen
         return OutOfMemory(result, path);
     result.fileType = splitter.FileType();
     result.validUtf8 = utf8.Finish();
+    result.status = DocumentReadResult::Ok;
+    return true;
+}
+
+bool ReadDocumentBytes(const std::string& name, const std::string& bytes, LineBuffer& buffer,
+                       const DocumentReadOptions& options, DocumentReadResult& result) {
+    result = DocumentReadResult();
+    if (HasEncryptedSignature(bytes.data(), bytes.size())) {
+        // Decrypting replaces the bytes it is given with the text.
+        std::string copy;
+        try {
+            copy = bytes;
+        } catch (const std::bad_alloc&) {
+            return OutOfMemory(result, name);
+        }
+        return LoadEncryptedBytes(name, copy, buffer, options, result);
+    }
+    result.bytes = bytes.size();
+    try {
+        LineSplitter splitter(buffer);
+        if (!splitter.Feed(bytes.data(), bytes.size()) || !splitter.Finish())
+            return OutOfMemory(result, name);
+        result.fileType = splitter.FileType();
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(result, name);
+    }
+    result.validUtf8 = IsValidUtf8(bytes);
     result.status = DocumentReadResult::Ok;
     return true;
 }

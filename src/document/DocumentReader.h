@@ -53,6 +53,11 @@ struct DocumentReadResult {
 bool ReadDocumentFile(const std::string& path, LineBuffer& buffer, const DocumentReadOptions& options,
                       DocumentReadResult& result);
 
+// The same for bytes already in memory (a file downloaded from a server), `name` naming it in
+// messages.
+bool ReadDocumentBytes(const std::string& name, const std::string& bytes, LineBuffer& buffer,
+                       const DocumentReadOptions& options, DocumentReadResult& result);
+
 // What this machine can hold: a file costs about 1.5 times its size in memory.
 uint64_t LargestReadableFile();
 

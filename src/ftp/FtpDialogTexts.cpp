@@ -62,10 +62,9 @@ std::string FtpFilesNotFoundText(const std::vector<std::string>& missing) {
     return StrFormat("File%s not found...\n\n%s\nPlease check the filename%s", plural, names.c_str(), plural);
 }
 
-std::string FtpTlsUnavailableText(const std::string& site) {
-    return StrFormat("The profile for '%s' asks for FTP over TLS, which this version cannot do yet.\n"
-                     "Nothing was sent: turn TLS off in the profile to connect without encryption.",
-                     site.c_str());
+std::string FtpTlsFailedText(const std::string& site, const std::string& reason) {
+    return StrFormat("FTP over TLS with '%s' could not start; nothing was sent in clear.\n%s", site.c_str(),
+                     reason.c_str());
 }
 
 int FtpModeOfAttributes(const std::string& attributes) {

@@ -19,9 +19,9 @@ std::string FtpNewDirectoryName(const std::vector<FtpDirEntry>& entries);
 // The message for chosen names that the listing does not hold (at least one).
 std::string FtpFilesNotFoundText(const std::vector<std::string>& missing);
 
-// Why a profile that asks for FTP over TLS does not connect: this build has no TLS sessions, and
-// such a profile must never send its password in clear.
-std::string FtpTlsUnavailableText(const std::string& site);
+// Why FTP over TLS could not start with a site (the server's refusal, a failed handshake); the
+// password was not sent.
+std::string FtpTlsFailedText(const std::string& site, const std::string& reason);
 
 // The permission bits of a UNIX attribute text ("-rwxr-x---" gives 0750); -1 when it is not one.
 int FtpModeOfAttributes(const std::string& attributes);

@@ -34,6 +34,10 @@ enum FtpNotifyCode {
     kFtpSiteFinished = 25,
     kFtpEditFinished = 26, // make directory, rename or remove
     kFtpTransferFinished = 27,
+    // FTP over TLS could not start: the server refused AUTH TLS, the handshake failed or its
+    // certificate is not trusted (the session's RejectedCertificate says which). The password
+    // was not sent.
+    kFtpTlsFailed = 28,
 };
 
 // Implemented by the window (or test) that watches a session; called on the main thread only.

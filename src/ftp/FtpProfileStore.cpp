@@ -1,7 +1,11 @@
 #include "ftp/FtpProfileStore.h"
 
+#include "ftp/FtpUrl.h"
 #include "platform/PasswordCipher.h"
 #include "settings/SettingsKeys.h"
+
+#include <map>
+#include <mutex>
 
 namespace korv {
 namespace {
@@ -37,6 +41,29 @@ void CollectNames(const std::vector<FtpProfileNode>& nodes, std::vector<std::str
     }
 }
 
+FtpProfileNode* FindMutable(std::vector<FtpProfileNode>& tree, const std::string& name) {
+    for (FtpProfileNode& node : tree) {
+        if (node.heading) {
+            if (FtpProfileNode* found = FindMutable(node.children, name))
+                return found;
+        } else if (node.name == name) {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
+struct ChangeListeners {
+    std::mutex lock;
+    int nextId = 1;
+    std::map<int, std::function<void()>> listeners;
+};
+
+ChangeListeners& Listeners() {
+    static ChangeListeners listeners;
+    return listeners;
+}
+
 } // namespace
 
 std::string EncipherProfilePassword(const std::string& plain) {
@@ -59,9 +86,53 @@ std::vector<FtpProfileNode> FtpProfileStore::Load() const {
 
 bool FtpProfileStore::Save(const std::vector<FtpProfileNode>& tree) const {
     m_key.Delete();
-    if (!m_key.Create())
+    const bool saved = m_key.Create() && SaveChildren(m_key, tree);
+    // Even a partial save changed what is stored.
+    BroadcastChange();
+    return saved;
+}
+
+bool FtpProfileStore::TrustCertificate(const std::string& profileName, const std::string& fingerprint) const {
+    std::vector<FtpProfileNode> tree = Load();
+    FtpProfileNode* node = FindMutable(tree, profileName);
+    if (!node)
         return false;
-    return SaveChildren(m_key, tree);
+    node->profile.trustedCertificate = fingerprint;
+    return Save(tree);
+}
+
+int FtpProfileStore::AddChangeListener(std::function<void()> listener) {
+    ChangeListeners& all = Listeners();
+    std::lock_guard<std::mutex> lock(all.lock);
+    const int id = all.nextId++;
+    all.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void FtpProfileStore::RemoveChangeListener(int id) {
+    ChangeListeners& all = Listeners();
+    std::lock_guard<std::mutex> lock(all.lock);
+    all.listeners.erase(id);
+}
+
+void FtpProfileStore::BroadcastChange() {
+    // Called without the lock: a listener may add or remove listeners (a dialog closing).
+    std::vector<std::pair<int, std::function<void()>>> copy;
+    {
+        ChangeListeners& all = Listeners();
+        std::lock_guard<std::mutex> lock(all.lock);
+        copy.assign(all.listeners.begin(), all.listeners.end());
+    }
+    for (auto& [id, listener] : copy) {
+        bool live;
+        {
+            ChangeListeners& all = Listeners();
+            std::lock_guard<std::mutex> lock(all.lock);
+            live = all.listeners.count(id) != 0;
+        }
+        if (live)
+            listener();
+    }
 }
 
 bool FtpProfileStore::ReadNode(const RegistryKey& key, FtpProfileNode& node) {
@@ -130,6 +201,20 @@ const FtpProfileNode* FtpProfileStore::Find(const std::vector<FtpProfileNode>& t
             if (const FtpProfileNode* found = Find(node.children, name))
                 return found;
         } else if (node.name == name) {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
+const FtpProfileNode* FtpProfileStore::FindSite(const std::vector<FtpProfileNode>& tree,
+                                                const std::string& site, const std::string& user) {
+    for (const FtpProfileNode& node : tree) {
+        if (node.heading) {
+            if (const FtpProfileNode* found = FindSite(node.children, site, user))
+                return found;
+        } else if (FtpSiteName(node.profile) == site &&
+                   (node.profile.anonymous ? std::string("anonymous") : node.profile.user) == user) {
             return &node;
         }
     }

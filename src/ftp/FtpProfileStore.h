@@ -5,6 +5,7 @@
 #include "ftp/FtpProfile.h"
 #include "platform/RegistryKey.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,25 @@ public:
 
     // The whole tree; entries without a "Name" (or a "Heading") are skipped.
     std::vector<FtpProfileNode> Load() const;
-    // Replaces the stored tree; false when a write failed (the entries before it are kept).
+    // Replaces the stored tree and tells the listeners (see AddChangeListener); false when a
+    // write failed (the entries before it are kept).
     bool Save(const std::vector<FtpProfileNode>& tree) const;
+    // Remembers a server certificate the user chose to trust for the profile of that name.
+    bool TrustCertificate(const std::string& profileName, const std::string& fingerprint) const;
+
+    // "FTPPROFILE_CHANGE": whoever shows profiles hears when any of the program's windows
+    // changed them, and reads them again. Listeners run on the thread that saved (the main one).
+    static constexpr const char* kChangeBroadcast = "Korvanel-FTPPROFILE_CHANGE";
+    static int AddChangeListener(std::function<void()> listener);
+    static void RemoveChangeListener(int id);
+    static void BroadcastChange();
 
     // The profile of that name anywhere in the tree (headings do not count).
     static const FtpProfileNode* Find(const std::vector<FtpProfileNode>& tree, const std::string& name);
+    // The first profile for that site (host and port as FtpSiteName gives them) and user; a
+    // document reopened from its address or the file history takes its TLS settings from it.
+    static const FtpProfileNode* FindSite(const std::vector<FtpProfileNode>& tree, const std::string& site,
+                                          const std::string& user);
     // Every profile's name, depth first, in stored order.
     static std::vector<std::string> ProfileNames(const std::vector<FtpProfileNode>& tree);
 

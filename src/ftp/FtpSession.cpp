@@ -82,6 +82,7 @@ void FtpSession::SetSettings(const FtpSettings& settings) {
     if (!SetSendChunk(settings.sendChunk))
         m_settings.sendChunk = SendChunk();
     SetTimeoutMs(settings.timeoutMs);
+    SetTlsTrustFile(settings.tlsTrustFile);
 }
 
 void FtpSession::SetProfile(const FtpProfile& profile) {
@@ -372,6 +373,13 @@ bool FtpSession::DoConnect() {
     m_errorReportsDisabled = reportsWereDisabled;
     if (!connected)
         return false;
+    if (profile.tls != 0 && !ControlProtected() && !StartTls(profile.host, profile.trustedCertificate)) {
+        SetErrorText(FailureText());
+        // The connection is closed already, and this notice says why better than a socket error.
+        m_pendingSocketError = 0;
+        Notify(kFtpTlsFailed);
+        return false;
+    }
     if (!LoggedIn() && !DoLogin())
         return false;
     // Where the session starts is told to the target; a server that will not say (a PWD reply
@@ -386,6 +394,13 @@ bool FtpSession::DoConnect() {
 bool FtpSession::DoLogin() {
     const FtpProfile profile = Profile();
     Notify(kFtpLoggingIn);
+    if (profile.tls != 0 && !ControlProtected()) {
+        // Never in clear what the profile asked to protect.
+        SetErrorText("The connection is not protected by TLS: the password was not sent.");
+        CloseSocket();
+        Notify(kFtpLoginFailed);
+        return false;
+    }
     const std::string user = profile.anonymous ? std::string("anonymous") : profile.user;
     const std::string password = profile.anonymous ? m_settings.anonymousPassword : profile.password;
     int code = Command("USER " + user);
@@ -401,6 +416,12 @@ bool FtpSession::DoLogin() {
     {
         std::lock_guard<std::mutex> lock(m_sessionLock);
         m_loginMessage = ReplyText();
+    }
+    if (profile.tls != 0 && !ProtectData()) {
+        SetErrorText(FailureText());
+        CloseSocket();
+        Notify(kFtpTlsFailed);
+        return false;
     }
     m_loggedIn = true;
     Notify(kFtpLoggedIn);

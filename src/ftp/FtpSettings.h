@@ -16,6 +16,8 @@ struct FtpSettings {
     int defaultPort = 21;
     std::string anonymousPassword = "guest@example.com";
     int timeoutMs = 30000;
+    // A file of certificates trusted for FTP over TLS besides the system's (a private CA's).
+    std::string tlsTrustFile;
 
     static FtpSettings From(const CPreferences& preferences);
 };

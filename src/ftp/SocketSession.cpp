@@ -184,6 +184,9 @@ void SocketSession::CloseSocket() {
     }();
     if (open)
         SetState(kStateClosing);
+    m_dataTls.reset();
+    m_controlTls.reset();
+    m_protectData = false;
     CloseFd(m_data);
     CloseFd(m_dataListen);
     CloseFd(m_control);
@@ -309,30 +312,237 @@ bool SocketSession::Open(const std::string& host, int port) {
     return true;
 }
 
-bool SocketSession::SendAll(int fd, const char* data, size_t size, int64_t deadlineMs, bool dataChannel) {
+bool SocketSession::SendAll(int fd, TlsChannel* tls, const char* data, size_t size, int64_t deadlineMs,
+                            bool dataChannel) {
     size_t sent = 0;
     while (sent < size) {
         if (m_interrupted) {
             SocketFailed(kWsaEintr);
             return false;
         }
-        const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-                if (!WaitFor(fd, POLLOUT, deadlineMs))
+        size_t n = 0;
+        if (tls) {
+            const TlsChannel::Io io = tls->Write(data + sent, size - sent, n);
+            if (io != TlsChannel::Io::Done) {
+                if (!WaitForTls(*tls, io, fd, deadlineMs))
                     return false;
                 continue;
             }
-            SocketFailed(SocketErrorFromErrno(errno));
-            return false;
+        } else {
+            const ssize_t wrote = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+            if (wrote < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                    if (!WaitFor(fd, POLLOUT, deadlineMs))
+                        return false;
+                    continue;
+                }
+                SocketFailed(SocketErrorFromErrno(errno));
+                return false;
+            }
+            n = static_cast<size_t>(wrote);
         }
-        sent += static_cast<size_t>(n);
+        sent += n;
         if (dataChannel) {
             // Each chunk's time-out starts when the previous one went.
             deadlineMs = SteadyMs() + m_timeoutMs;
         }
     }
     return true;
+}
+
+ssize_t SocketSession::ReceiveSome(int fd, TlsChannel* tls, char* buffer, size_t size, int64_t deadlineMs) {
+    for (;;) {
+        if (m_interrupted) {
+            SocketFailed(kWsaEintr);
+            return -1;
+        }
+        // The bytes usually wait already (and TLS may hold some decrypted): ask first, and wait
+        // (with the time-out) only when there are none, so that a chunk costs one call.
+        if (tls) {
+            size_t n = 0;
+            const TlsChannel::Io io = tls->Read(buffer, size, n);
+            if (io == TlsChannel::Io::Done)
+                return static_cast<ssize_t>(n);
+            if (io == TlsChannel::Io::Closed)
+                return 0;
+            if (!WaitForTls(*tls, io, fd, deadlineMs))
+                return -1;
+            continue;
+        }
+        const ssize_t n = ::recv(fd, buffer, size, 0);
+        if (n >= 0)
+            return n;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            SocketFailed(SocketErrorFromErrno(errno));
+            return -1;
+        }
+        if (!WaitFor(fd, POLLIN, deadlineMs))
+            return -1;
+    }
+}
+
+bool SocketSession::WaitForTls(TlsChannel& tls, TlsChannel::Io io, int fd, int64_t deadlineMs) {
+    switch (io) {
+    case TlsChannel::Io::WantRead:
+        return WaitFor(fd, POLLIN, deadlineMs);
+    case TlsChannel::Io::WantWrite:
+        return WaitFor(fd, POLLOUT, deadlineMs);
+    case TlsChannel::Io::Closed:
+        SocketFailed(kWsaEconnreset, "The server closed the connection.");
+        return false;
+    default:
+        SocketFailed(kWsaEconnaborted, "TLS failed: " + tls.ErrorText());
+        return false;
+    }
+}
+
+bool SocketSession::Handshake(TlsChannel& tls, int fd, int64_t deadlineMs) {
+    for (;;) {
+        if (m_interrupted) {
+            SocketFailed(kWsaEintr);
+            return false;
+        }
+        const TlsChannel::Io io = tls.Handshake();
+        if (io == TlsChannel::Io::Done)
+            return true;
+        if (!WaitForTls(tls, io, fd, deadlineMs))
+            return false;
+    }
+}
+
+bool SocketSession::StartTls(const std::string& host, const std::string& acceptedFingerprint) {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_rejectedCertificate = TlsCertificate();
+        m_serverCertificate = TlsCertificate();
+    }
+    m_protectData = false;
+    auto refuse = [this](const std::string& text) {
+        if (FailureText().empty() || !text.empty())
+            Fail(text);
+        CloseSocket();
+        return false;
+    };
+    if (!m_tlsContext) {
+        auto context = std::make_unique<TlsContext>();
+        std::string error;
+        if (!context->Init(m_tlsTrustFile, error))
+            return refuse(error);
+        m_tlsContext = std::move(context);
+    }
+    const int code = Command("AUTH TLS");
+    if (code != 234) {
+        const std::string reply = ReplyText();
+        return refuse(
+            code == kNoReply && !FailureText().empty()
+                ? std::string()
+                : StrFormat("The server does not offer FTP over TLS: '%s'. The connection was closed "
+                            "and the password was not sent.",
+                            reply.c_str()));
+    }
+    // Anything after the 234 came before the handshake, in clear: it is not the server's word.
+    if (!m_received.empty())
+        return refuse("The server sent more than its answer to AUTH TLS; the connection was closed.");
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        fd = m_control;
+    }
+    auto tls = std::make_unique<TlsChannel>();
+    if (!tls->Begin(*m_tlsContext, fd, host, false))
+        return refuse(tls->ErrorText());
+    if (!Handshake(*tls, fd, SteadyMs() + m_timeoutMs))
+        return refuse(std::string());
+    TlsCertificate certificate = tls->PeerCertificate();
+    std::string accepted = acceptedFingerprint;
+    for (char& c : accepted)
+        c = static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
+    if (certificate.fingerprint.empty() ||
+        (!certificate.problem.empty() && certificate.fingerprint != accepted)) {
+        const std::string problem = certificate.problem;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_rejectedCertificate = std::move(certificate);
+        }
+        return refuse(StrFormat("The server's certificate is not trusted: %s.", problem.c_str()));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_serverCertificate = std::move(certificate);
+    }
+    m_tlsHost = host;
+    m_controlTls = std::move(tls);
+    return true;
+}
+
+bool SocketSession::ProtectData() {
+    if (!m_controlTls) {
+        Fail("The control connection is not protected.");
+        return false;
+    }
+    if (Command("PBSZ 0") != 200 || Command("PROT P") != 200) {
+        if (FailureText().empty())
+            Fail("The server will not protect the data connections: '" + ReplyText() + "'");
+        return false;
+    }
+    m_protectData = true;
+    return true;
+}
+
+TlsCertificate SocketSession::RejectedCertificate() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_rejectedCertificate;
+}
+
+TlsCertificate SocketSession::ServerCertificate() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_serverCertificate;
+}
+
+bool SocketSession::ProtectDataChannel(int dataFd) {
+    auto tls = std::make_unique<TlsChannel>();
+    m_sessionsBeforeData = m_tlsContext ? m_tlsContext->SessionsReceived() : 0;
+    if (!m_tlsContext || !tls->Begin(*m_tlsContext, dataFd, m_tlsHost, true)) {
+        Fail(tls->ErrorText());
+        return false;
+    }
+    if (!Handshake(*tls, dataFd, SteadyMs() + m_timeoutMs))
+        return false;
+    // The data must come from the server the control connection checked.
+    if (tls->PeerCertificate().fingerprint != ServerCertificate().fingerprint) {
+        Fail("The data connection's certificate is not the server's.");
+        return false;
+    }
+    m_dataTls = std::move(tls);
+    return true;
+}
+
+void SocketSession::EndDataTls(int dataFd) {
+    if (m_dataTls) {
+        // A server may let a TLS 1.3 session be resumed once: the ticket this connection brought
+        // is the next data connection's, so it is read before the end (a download has read it
+        // with the data).
+        // Only a connection that resumed shows the server hands out tickets; the wait is short,
+        // as the ticket follows the handshake at once.
+        const int64_t ticketDeadline = SteadyMs() + std::min(m_timeoutMs, 250);
+        while (m_dataTls->IsTls13() && m_dataTls->SessionReused() &&
+               m_tlsContext->SessionsReceived() == m_sessionsBeforeData && SteadyMs() < ticketDeadline) {
+            pollfd p{dataFd, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0)
+                m_dataTls->ReadPending();
+        }
+        // The closing alert ends the connection cleanly: an upload ended here, not cut short,
+        // and a server drops the session of a connection that ends without it.
+        const int64_t deadline = SteadyMs() + m_timeoutMs;
+        for (;;) {
+            const TlsChannel::Io io = m_dataTls->Shutdown();
+            if (io != TlsChannel::Io::WantRead && io != TlsChannel::Io::WantWrite)
+                break;
+            if (!WaitFor(dataFd, io == TlsChannel::Io::WantRead ? POLLIN : POLLOUT, deadline))
+                break;
+        }
+    }
+    m_dataTls.reset();
 }
 
 int SocketSession::Command(const std::string& line) {
@@ -355,7 +565,7 @@ int SocketSession::Command(const std::string& line) {
     }
     SetState(kStateSending);
     const std::string wire = line + "\r\n";
-    if (!SendAll(fd, wire.data(), wire.size(), SteadyMs() + m_timeoutMs, false))
+    if (!SendAll(fd, m_controlTls.get(), wire.data(), wire.size(), SteadyMs() + m_timeoutMs, false))
         return kNoReply;
     SetState(kStateSent);
     return ReadReply();
@@ -389,16 +599,10 @@ bool SocketSession::ReadLine(std::string& line, int64_t deadlineMs) {
             SocketFailed(kWsaEnotconn);
             return false;
         }
-        if (!WaitFor(fd, POLLIN, deadlineMs))
-            return false;
         char chunk[4096];
-        const ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue;
-            SocketFailed(SocketErrorFromErrno(errno));
+        const ssize_t n = ReceiveSome(fd, m_controlTls.get(), chunk, sizeof(chunk), deadlineMs);
+        if (n < 0)
             return false;
-        }
         if (n == 0) {
             SocketFailed(kWsaEconnreset, "The server closed the connection.");
             return false;
@@ -582,6 +786,7 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
                              const std::string* sending) {
     int listenFd = -1, dataFd = -1;
     auto cleanUp = [this] {
+        m_dataTls.reset();
         CloseFd(m_data);
         CloseFd(m_dataListen);
     };
@@ -602,6 +807,10 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
         return false;
     }
     CloseFd(m_dataListen);
+    if (m_protectData && !ProtectDataChannel(dataFd)) {
+        cleanUp();
+        return false;
+    }
 
     // The size the server announces: the caller's (from a listing), or the opening reply's
     // "150 Opening BINARY mode data connection for name (1234 bytes)."
@@ -622,18 +831,9 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
             received->reserve(static_cast<size_t>(std::min(expected, kMaxReservation)));
         std::string chunk(static_cast<size_t>(m_receiveChunk), '\0');
         for (;;) {
-            // The data usually waits already: ask first, and wait (with the time-out) only when
-            // there is none, so that a chunk costs one call.
-            const ssize_t n = ::recv(dataFd, chunk.data(), chunk.size(), 0);
+            const ssize_t n =
+                ReceiveSome(dataFd, m_dataTls.get(), chunk.data(), chunk.size(), SteadyMs() + m_timeoutMs);
             if (n < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-                    if (!WaitFor(dataFd, POLLIN, SteadyMs() + m_timeoutMs)) {
-                        cleanUp();
-                        return false;
-                    }
-                    continue;
-                }
-                SocketFailed(SocketErrorFromErrno(errno));
                 cleanUp();
                 return false;
             }
@@ -653,7 +853,8 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
         const size_t step = static_cast<size_t>(m_sendChunk);
         for (size_t at = 0; at < sending->size(); at += step) {
             const size_t size = std::min(step, sending->size() - at);
-            if (!SendAll(dataFd, sending->data() + at, size, SteadyMs() + m_timeoutMs, true)) {
+            if (!SendAll(dataFd, m_dataTls.get(), sending->data() + at, size, SteadyMs() + m_timeoutMs,
+                         true)) {
                 cleanUp();
                 return false;
             }
@@ -662,6 +863,7 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
         }
     }
     Progress(total, true);
+    EndDataTls(dataFd);
     CloseFd(m_data);
 
     const int final = ReadReply();

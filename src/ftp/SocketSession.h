@@ -1,15 +1,20 @@
 // The socket layer of an FTP session: the control connection (IPv4 or IPv6 through getaddrinfo),
 // commands and their replies, and the data connection of a transfer (active, or passive with
-// EPSV then PASV). Blocking calls on the session's worker thread; every wait has a time-out and
-// can be cut short from another thread (Interrupt), so nothing waits for ever.
+// EPSV then PASV), in clear or protected by TLS (AUTH TLS, then PROT P for the data connections,
+// which resume the control connection's TLS session). Blocking calls on the session's worker thread; every
+// wait has a time-out and can be cut short from another thread (Interrupt), so nothing waits for ever.
 #pragma once
+
+#include "ftp/TlsChannel.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/socket.h>
+#include <sys/types.h>
 
 namespace korv {
 
@@ -78,6 +83,24 @@ public:
     std::string FailureText() const;
     State GetState() const { return m_state; }
 
+    // ---- TLS --------------------------------------------------------------------------------
+    // A file of certificates trusted besides the system's ("" for the system's only).
+    void SetTlsTrustFile(const std::string& path) { m_tlsTrustFile = path; }
+    // AUTH TLS on the open control connection, then the handshake. The certificate must be
+    // vouched for by the trusted certificates and name `host`, or have the SHA-256 fingerprint
+    // `acceptedFingerprint` (one the user chose to trust). False, with the control connection
+    // closed, when the server refuses, the handshake fails or the certificate is not trusted
+    // (RejectedCertificate then says which).
+    bool StartTls(const std::string& host, const std::string& acceptedFingerprint);
+    bool ControlProtected() const { return m_controlTls != nullptr; }
+    // PBSZ 0 and PROT P: from now on data connections go through TLS too.
+    bool ProtectData();
+    bool DataProtected() const { return m_protectData; }
+    // The certificate the last StartTls refused (its fingerprint empty when none was refused).
+    TlsCertificate RejectedCertificate() const;
+    // The certificate of the protected control connection.
+    TlsCertificate ServerCertificate() const;
+
     // ---- Data connections -------------------------------------------------------------------
     struct DataOptions {
         bool passive = false;
@@ -109,7 +132,17 @@ protected:
 private:
     bool WaitFor(int fd, short events, int64_t deadlineMs);
     bool ConnectTo(const sockaddr* address, socklen_t length, int& fd, int64_t deadlineMs);
-    bool SendAll(int fd, const char* data, size_t size, int64_t deadlineMs, bool dataChannel);
+    bool SendAll(int fd, TlsChannel* tls, const char* data, size_t size, int64_t deadlineMs,
+                 bool dataChannel);
+    // Some bytes from `fd` (through `tls` when given): more than 0 read, 0 when the peer closed,
+    // -1 when it failed (recorded).
+    ssize_t ReceiveSome(int fd, TlsChannel* tls, char* buffer, size_t size, int64_t deadlineMs);
+    // Waits for what a TLS call asked of the socket; false when it failed (recorded).
+    bool WaitForTls(TlsChannel& tls, TlsChannel::Io io, int fd, int64_t deadlineMs);
+    bool Handshake(TlsChannel& tls, int fd, int64_t deadlineMs);
+    bool ProtectDataChannel(int dataFd);
+    // Ends the data connection's TLS (its session ticket taken in, the closing alert sent).
+    void EndDataTls(int dataFd);
     // One line of a reply without its line end; false when none could be read.
     bool ReadLine(std::string& line, int64_t deadlineMs);
     bool OpenDataChannel(const DataOptions& options, int& listenFd, int& dataFd);
@@ -139,6 +172,17 @@ private:
     sockaddr_storage m_peer{};
     socklen_t m_peerLength = 0;
     int64_t m_lastProgressMs = 0;
+
+    // TLS: used by the worker thread only (Interrupt reaches the sockets, not these).
+    std::string m_tlsTrustFile;
+    std::string m_tlsHost;
+    std::unique_ptr<TlsContext> m_tlsContext;
+    std::unique_ptr<TlsChannel> m_controlTls;
+    std::unique_ptr<TlsChannel> m_dataTls;
+    std::atomic<bool> m_protectData{false};
+    int m_sessionsBeforeData = 0;
+    TlsCertificate m_serverCertificate;   // guarded by m_lock
+    TlsCertificate m_rejectedCertificate; // guarded by m_lock
 };
 
 // Milliseconds of a steady clock.

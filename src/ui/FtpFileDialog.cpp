@@ -1,5 +1,6 @@
 #include "ui/FtpFileDialog.h"
 
+#include "ftp/FtpCertificateTrust.h"
 #include "ftp/FtpDialogTexts.h"
 #include "ftp/FtpSession.h"
 #include "ftp/FtpSessionPool.h"
@@ -20,6 +21,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -207,10 +209,37 @@ FtpFileDialog::FtpFileDialog(Mode mode, const FtpSettings& settings, RegistryKey
     });
     LoadRecent();
     UpdateButtons();
+    // Saved profiles may come from a store that another window writes at any time: the changes
+    // are heard here and taken in from the event loop.
+    QPointer<FtpFileDialog> self(this);
+    m_profileListener = FtpProfileStore::AddChangeListener([self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->ReloadProfiles();
+        });
+    });
 }
 
 FtpFileDialog::~FtpFileDialog() {
+    FtpProfileStore::RemoveChangeListener(m_profileListener);
     Disconnect();
+}
+
+void FtpFileDialog::ReloadProfiles() {
+    const std::vector<std::string> names =
+        FtpProfileStore::ProfileNames(FtpProfileStore(m_profilesKey).Load());
+    const QString current = m_profileBox->currentText();
+    for (int i = m_profileBox->count() - 1; i >= 0; --i) {
+        if (std::find(names.begin(), names.end(), m_profileBox->itemText(i).toStdString()) == names.end())
+            m_profileBox->removeItem(i);
+    }
+    for (const std::string& name : names) {
+        if (m_profileBox->findText(Q(name)) < 0)
+            m_profileBox->addItem(Q(name));
+    }
+    const int index = m_profileBox->findText(current);
+    if (index >= 0)
+        m_profileBox->setCurrentIndex(index);
 }
 
 bool FtpFileDialog::IsConnected() const {
@@ -253,11 +282,6 @@ void FtpFileDialog::ConnectTo(const std::string& profileName) {
         return;
     }
     FtpProfile profile = node->profile;
-    if (profile.tls != 0) {
-        // Never fall back to plain FTP for a profile that asks for encryption.
-        Warn(FtpTlsUnavailableText(FtpSiteName(profile)));
-        return;
-    }
     if (!profile.anonymous && profile.password.empty()) {
         std::string password;
         if (!passwordAsker(StrFormat("Enter password (%s@%s)...", profile.user.c_str(), profile.host.c_str()),
@@ -271,6 +295,10 @@ void FtpFileDialog::ConnectTo(const std::string& profileName) {
         m_profileBox->removeItem(index);
     m_profileBox->insertItem(0, Q(profileName));
     m_profileBox->setCurrentIndex(0);
+    ConnectWith(profile);
+}
+
+void FtpFileDialog::ConnectWith(const FtpProfile& profile) {
     m_profile = profile;
     m_session = FtpSessions().Create(m_settings);
     if (!m_session->Connect(profile, this, 0)) {
@@ -376,6 +404,9 @@ void FtpFileDialog::HandleNotify(int code, intptr_t) {
                        m_session->ErrorText().c_str()));
         Disconnect();
         break;
+    case kFtpTlsFailed:
+        HandleTlsFailure();
+        break;
     case kFtpSiteFailed:
         Warn("Couldn't set permissions");
         break;
@@ -400,6 +431,20 @@ void FtpFileDialog::HandleNotify(int code, intptr_t) {
     }
     UpdateButtons();
     emit Notified(code);
+}
+
+void FtpFileDialog::HandleTlsFailure() {
+    const TlsCertificate rejected = m_session->RejectedCertificate();
+    const std::string reason = m_session->ErrorText();
+    Disconnect();
+    FtpProfile profile = m_profile;
+    if (rejected.fingerprint.empty()) {
+        Warn(FtpTlsFailedText(FtpSiteName(profile), reason));
+        return;
+    }
+    // Asked once the failed session is gone; the new one carries the user's answer.
+    if (AskToTrustFtpCertificate(profile, rejected, m_profilesKey))
+        ConnectWith(profile);
 }
 
 void FtpFileDialog::HandleProgress(int64_t, intptr_t) {}

@@ -41,6 +41,9 @@ public:
 
     // Connects with the profile of that name (it is selected in the combo box first).
     void ConnectTo(const std::string& profileName);
+    // Reads the profiles again (another window changed them): names gone leave the list, new
+    // ones join it, the selection stays when it can.
+    void ReloadProfiles();
     void Disconnect();
     bool IsConnected() const;
     // The profile the session uses, and the remote paths chosen (after Accepted).
@@ -74,6 +77,9 @@ protected:
     void done(int result) override;
 
 private:
+    void ConnectWith(const FtpProfile& profile);
+    // FTP over TLS did not start: says why, or asks about the certificate and connects again.
+    void HandleTlsFailure();
     void HandleNotify(int code, intptr_t userValue);
     void HandleProgress(int64_t bytes, intptr_t userValue);
     void HandleSocketError(int code, intptr_t userValue);
@@ -100,6 +106,7 @@ private:
     std::string m_filter;
     std::vector<std::string> m_chosen;
     bool m_listAfterIdle = false;
+    int m_profileListener = 0;
 
     QComboBox* m_profileBox;
     QPushButton* m_connect;

@@ -53,8 +53,8 @@ FtpProfilesDialog::FtpProfilesDialog(RegistryKey profiles, QWidget* parent)
     m_transferType = new QComboBox;
     m_transferType->addItems({"Binary", "Text (ASCII)"});
     m_tls = new QCheckBox("Encrypt with &TLS (AUTH TLS)");
-    m_tls->setToolTip("Not available yet: a profile with it on refuses to connect rather than send its "
-                      "password in clear");
+    m_tls->setToolTip("Explicit FTP over TLS: the password and the files travel encrypted, and a server "
+                      "without TLS is refused rather than sent the password in clear");
 
     m_fields = new QWidget;
     auto* form = new QFormLayout(m_fields);

@@ -1,5 +1,6 @@
 #include "ui/FtpTransferList.h"
 
+#include "ftp/FtpCertificateTrust.h"
 #include "ftp/FtpDialogTexts.h"
 #include "ftp/FtpDocumentConnection.h"
 #include "ftp/FtpSessionPool.h"
@@ -148,13 +149,14 @@ void FtpTransferList::StartNext() {
         if (row.finished || row.status != "Waiting")
             continue;
         m_running = row.id;
-        if (row.item.profile.tls != 0) {
-            // Never fall back to plain FTP for a profile that asks for encryption.
-            row.failed = true;
-            row.errorText = FtpTlsUnavailableText(FtpSiteName(row.item.profile));
-            SetStatus(row, "Error!!!");
-            Finish();
-            return;
+        FtpProfile& profile = row.item.profile;
+        if (profile.tls != 0 && profile.trustedCertificate.empty() && !profile.name.empty()) {
+            // A document keeps the profile it was opened with: a certificate trusted for good
+            // since then is in the stored profile.
+            const std::vector<FtpProfileNode> tree = FtpProfileStore(m_profilesKey).Load();
+            const FtpProfileNode* stored = FtpProfileStore::Find(tree, profile.name);
+            if (stored && stored->profile.host == profile.host)
+                profile.trustedCertificate = stored->profile.trustedCertificate;
         }
         m_session = FtpSessions().Create(m_settings);
         FtpTransferItem item = row.item;
@@ -187,6 +189,12 @@ void FtpTransferList::HandleNotify(int code, intptr_t userValue) {
         break;
     case kFtpTransferCompleted:
         SetStatus(*row, "Completed");
+        break;
+    case kFtpTlsFailed:
+        row->failed = true;
+        row->errorText = FtpTlsFailedText(FtpSiteName(row->item.profile), m_session->ErrorText());
+        row->rejected = m_session->RejectedCertificate();
+        SetStatus(*row, "Error!!!");
         break;
     case kFtpSiteNotFound:
     case kFtpLoginFailed:
@@ -243,6 +251,23 @@ void FtpTransferList::Finish() {
         m_session->FinishOperation();
         FtpSessions().Destroy(m_session->Id());
         m_session.reset();
+    }
+    if (row && !ok && !row->rejected.fingerprint.empty()) {
+        // The user's word on the certificate; trusted, the same row runs again.
+        const TlsCertificate rejected = std::move(row->rejected);
+        row->rejected = TlsCertificate();
+        const int id = row->id;
+        FtpProfile profile = row->item.profile;
+        const bool trusted = AskToTrustFtpCertificate(profile, rejected, m_profilesKey);
+        row = Find(id); // the question ran an event loop
+        if (trusted && row) {
+            row->item.profile = profile;
+            row->failed = false;
+            row->errorText.clear();
+            SetStatus(*row, "Waiting");
+            QTimer::singleShot(0, this, [this] { StartNext(); });
+            return;
+        }
     }
     if (row) {
         row->finished = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ftp/FtpNotify.h"
+#include "ftp/FtpProfileStore.h"
 #include "ftp/FtpSession.h"
 #include "ftp/FtpSettings.h"
 
@@ -29,6 +30,8 @@ public:
     ~FtpTransferList() override;
 
     void SetSettings(const FtpSettings& settings) { m_settings = settings; }
+    // Where a certificate the user trusts for good is kept (the program's profiles by default).
+    void SetProfilesKey(RegistryKey key) { m_profilesKey = std::move(key); }
     // Queues a transfer ("Waiting"); it starts when those before it have ended. Its row id.
     int Add(FtpTransferItem item, Done done);
     // Queues a transfer and waits for its end, the window still painting; for saves that must
@@ -63,6 +66,8 @@ private:
         bool finished = false;
         bool failed = false;
         std::string errorText;
+        // The certificate FTP over TLS refused (the user is asked about it when the row ends).
+        TlsCertificate rejected;
     };
 
     Row* Find(int id);
@@ -72,6 +77,7 @@ private:
     void Finish();
 
     FtpSettings m_settings;
+    RegistryKey m_profilesKey = FtpProfileStore::DefaultKey();
     std::deque<Row> m_rows;
     int m_nextId = 1;
     int m_running = 0;

@@ -81,6 +81,50 @@ TEST_F(FtpDocumentTest, OpenEditSaveBackAndReopen) {
     EXPECT_FALSE(missing->FtpConnection());
 }
 
+TEST_F(FtpDocumentTest, EncryptedDocumentsOpenWithTheirPassphrase) {
+    VsftpdServer server;
+    if (!server.Unusable().empty())
+        GTEST_SKIP() << "No FTP server: " << server.Unusable();
+    server.Put("plain.txt", "seed\n");
+    const std::string site = "127.0.0.1:" + std::to_string(server.Port());
+    std::string error;
+    auto doc = NewDoc();
+    ASSERT_TRUE(
+        OpenFtpDocument(*doc, Profile(server.Port()), "/plain.txt", ShortFtpSettings(), &error, &pool))
+        << error;
+    doc->InsertText(TEXTPOS{0, 0}, "top secret\n");
+    doc->SetPassphrase("sesame");
+    ASSERT_TRUE(doc->OnSaveDocument(doc->PathName()));
+    const std::string stored = ReadFileBytes(server.Path("plain.txt"));
+    EXPECT_EQ(stored.find("top secret"), std::string::npos);
+
+    // Opened again: the passphrase is asked for the site's path, the text decrypted, and the
+    // document keeps the passphrase, so its next save is encrypted again.
+    questions.ScriptPassphrase("sesame");
+    auto again = NewDoc();
+    ASSERT_TRUE(
+        OpenFtpDocument(*again, Profile(server.Port()), "/plain.txt", ShortFtpSettings(), &error, &pool))
+        << error;
+    ASSERT_EQ(questions.decryptionPaths.size(), 1u);
+    EXPECT_EQ(questions.decryptionPaths[0], "//" + site + "/plain.txt");
+    EXPECT_EQ(Text(*again), "top secret\nseed\n");
+    EXPECT_EQ(again->Passphrase(), "sesame");
+    again->InsertText(TEXTPOS{0, 0}, "more ");
+    ASSERT_TRUE(again->OnSaveDocument(again->PathName()));
+    EXPECT_EQ(ReadFileBytes(server.Path("plain.txt")).find("more top secret"), std::string::npos);
+
+    // Cancelled: the bytes show as they are, and the document is not saved over them unasked.
+    questions.ScriptCancelPassphrase();
+    auto locked = NewDoc();
+    ASSERT_TRUE(
+        OpenFtpDocument(*locked, Profile(server.Port()), "/plain.txt", ShortFtpSettings(), &error, &pool))
+        << error;
+    EXPECT_EQ(locked->Passphrase(), "");
+    EXPECT_NE(Text(*locked).find("Korvanel-encrypted-01"), std::string::npos);
+    EXPECT_TRUE(locked->ShowsUndecryptedFile());
+    EXPECT_TRUE(locked->IsReadOnly());
+}
+
 TEST_F(FtpDocumentTest, AFailedUploadLeavesTheDocumentModified) {
     std::string stored = "original\n";
     HostileServer server([&stored](HostileConnection& c) {

@@ -128,6 +128,65 @@ TEST(FtpProfileStore, OlderStringPasswordsAreRead) {
     EXPECT_FALSE(FtpProfileStore::ReadNode(RegistryKey(*store, "Software\\Test\\none"), nameless));
 }
 
+TEST(FtpProfileStore, ChangesAreBroadcastAndATrustedCertificateIsKept) {
+    auto store = Registry::OpenInMemory();
+    const FtpProfileStore profiles(RegistryKey(*store, "Software\\Test\\FTP\\Profiles"));
+    FtpProfileNode heading;
+    heading.name = "Sites";
+    heading.heading = true;
+    heading.children.push_back(Profile("nested", "pw"));
+    int heard = 0;
+    const int listener = FtpProfileStore::AddChangeListener([&] { ++heard; });
+    ASSERT_TRUE(profiles.Save({Profile("top", "pw"), heading}));
+    EXPECT_EQ(heard, 1);
+
+    // Trusting a certificate changes only that profile (found under its heading), and is heard.
+    ASSERT_TRUE(profiles.TrustCertificate("nested", "00ff"));
+    EXPECT_EQ(heard, 2);
+    const std::vector<FtpProfileNode> tree = profiles.Load();
+    EXPECT_EQ(FtpProfileStore::Find(tree, "nested")->profile.trustedCertificate, "00ff");
+    EXPECT_EQ(FtpProfileStore::Find(tree, "nested")->profile.password, "pw");
+    EXPECT_EQ(FtpProfileStore::Find(tree, "top")->profile.trustedCertificate, "");
+    EXPECT_FALSE(profiles.TrustCertificate("absent", "00ff"));
+    EXPECT_EQ(heard, 2);
+
+    // A listener that is gone (its dialog closed) hears nothing more.
+    FtpProfileStore::RemoveChangeListener(listener);
+    ASSERT_TRUE(profiles.Save(tree));
+    EXPECT_EQ(heard, 2);
+}
+
+TEST(FtpProfileStore, ASiteAndUserFindTheirProfile) {
+    FtpProfileNode plain = Profile("plain", "pw");
+    FtpProfileNode secure = Profile("secure", "pw");
+    secure.profile.port = 990;
+    secure.profile.tls = 1;
+    FtpProfileNode anonymous = Profile("anon", "", true);
+    anonymous.profile.host = "mirror.example.org";
+    FtpProfileNode heading;
+    heading.name = "Sites";
+    heading.heading = true;
+    heading.children = {secure, anonymous};
+    const std::vector<FtpProfileNode> tree{plain, heading};
+    struct Case {
+        const char* site;
+        const char* user;
+        const char* found; // nullptr: none
+    };
+    const Case cases[] = {
+        {"ftp.example.org", "joan", "plain"},
+        {"ftp.example.org:990", "joan", "secure"}, // the port tells them apart
+        {"ftp.example.org:990", "other", nullptr},
+        {"mirror.example.org", "anonymous", "anon"},
+        {"mirror.example.org", "joan", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.site) + " " + c.user);
+        const FtpProfileNode* node = FtpProfileStore::FindSite(tree, c.site, c.user);
+        EXPECT_EQ(node ? node->name : std::string("(none)"), c.found ? c.found : "(none)");
+    }
+}
+
 TEST(FtpDialogTexts, DeleteConfirmation) {
     EXPECT_EQ(FtpDeleteConfirmation({"old"}, {"a.txt", "b.txt"}),
               "This will permanently delete the directory...\n   old\n\nand all its files and "

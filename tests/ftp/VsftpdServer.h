@@ -71,7 +71,8 @@ class VsftpdServer {
 public:
     static constexpr const char* kProgram = "/usr/sbin/vsftpd";
 
-    VsftpdServer() {
+    // `extraConfig`: lines added to the configuration (TLS, for one).
+    explicit VsftpdServer(const std::string& extraConfig = std::string()) : m_extraConfig(extraConfig) {
         if (::access(kProgram, X_OK) != 0) {
             m_unusable = "vsftpd is not installed (scripts/setup installs it)";
             return;
@@ -165,6 +166,7 @@ private:
         c += "seccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n";
         c += "connect_from_port_20=NO\npasv_enable=YES\nport_enable=YES\n";
         c += "xferlog_enable=NO\ndelay_failed_login=0\n";
+        c += m_extraConfig;
         return c;
     }
 
@@ -208,6 +210,7 @@ private:
         }
     }
 
+    std::string m_extraConfig;
     std::string m_unusable;
     std::string m_folder;
     int m_port = 0;

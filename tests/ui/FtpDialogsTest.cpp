@@ -216,15 +216,17 @@ TEST_F(FtpDialogsTest, TransferListOpensEditsAndSavesUnderANewNameShowingEachSta
         << prompter.Texts()[0];
     EXPECT_EQ(frame.Documents().size(), 2u);
 
-    // A profile that asks for TLS is refused, never run in clear.
+    // A profile that asks for TLS, with a server that offers none, stops before logging in.
     prompter.Clear();
     FtpProfile secure = m_profile;
     secure.tls = 1;
     frame.DownloadFtpFiles(secure, {"/notes.txt"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.Texts().empty(); }, 15000));
     EXPECT_EQ(list->StatusOf(5), "Error!!!");
-    EXPECT_NE(prompter.Texts()[0].find("asks for FTP over TLS"), std::string::npos) << prompter.Texts()[0];
-    EXPECT_EQ(std::count(statuses[5].begin(), statuses[5].end(), "Connecting..."), 0);
+    EXPECT_NE(prompter.Texts()[0].find("does not offer FTP over TLS"), std::string::npos)
+        << prompter.Texts()[0];
+    EXPECT_NE(prompter.Texts()[0].find("password was not sent"), std::string::npos) << prompter.Texts()[0];
+    EXPECT_EQ(std::count(statuses[5].begin(), statuses[5].end(), "Connected"), 0);
 
     // "&Clear" takes the finished rows away.
     list->Clear();
