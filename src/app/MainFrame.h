@@ -34,6 +34,8 @@ class ReplaceDialog;
 class OutputWindow;
 struct FindInFilesRequest;
 struct KeyRow;
+class MacroManager;
+struct MacroState;
 struct PaletteEntry;
 struct ToolsState;
 struct ProjectState;
@@ -240,6 +242,20 @@ public:
     // A document was saved (automatic updates wait for one).
     void NoteTagsSaved(const std::string& path);
 
+    // ---- Macros (MainFrameMacros.cpp) -------------------------------------------------------------
+    MacroManager& Macros();
+    // Macro > Macros...: the dialog; Macro > Record Macro/Stop Recording; the quick macro's
+    // record toggle and its play command.
+    void OnMacrosDialog();
+    void OnRecordMacro();
+    void OnQuickMacroRecord();
+    void OnQuickMacroPlay();
+    // A macro command (37000-37999): runs the macro of that identifier, or sounds the refusal.
+    bool RunMacroCommand(int id);
+    // Runs the macro (or, with `fileRequest`, the file a request names) as one undoable step of
+    // the active document; true when it ran to its end.
+    bool RunMacroNamed(const std::string& name, bool fileRequest = false);
+
     // ---- Projects and the workspace (MainFrameProject.cpp) ---------------------------------------
     ProjectSet& Projects();
     ProjectView* ProjectPane() const;
@@ -289,6 +305,13 @@ private:
     void CreateToolsMenu();
     void CreateProjectMenu();
     void CreateTagsMenu();
+    void CreateMacroMenu();
+    void UpdateMacroMenu();
+    // Offers a recording still open for saving and keeps the command identifiers; false: stay open.
+    bool MacrosAllowClose();
+    // A document closed while a macro runs lives until the run has ended.
+    void HoldWhileMacroRuns(std::unique_ptr<CTextDoc>& doc);
+    bool RunMacroRequestText(const std::string& request);
     void ProjectsChanged();
     void ReapStoppedTools();
     // Stops every tool and search and joins their workers (quitting).
@@ -388,6 +411,7 @@ private:
     std::unique_ptr<ToolsState> m_tools;
     std::unique_ptr<ProjectState> m_project;
     std::unique_ptr<TagsState> m_tags;
+    std::unique_ptr<MacroState> m_macros;
 };
 
 } // namespace korv
