@@ -5,6 +5,8 @@
 #include "view/CTextView.h"
 #include "view/TabLayout.h"
 
+#include <algorithm>
+
 namespace korv {
 
 int GoalColumn(const CTextView& view) {
@@ -36,6 +38,39 @@ bool WordWrapOn(CTextView& view) {
 void SetWordWrap(CTextView& view, bool on) {
     WordWrapOn(view);
     view.EditState().wordWrap = on;
+}
+
+namespace {
+
+// The margin in force: the view's own, unless the setting changed since it was last taken.
+int MarginOf(int setting, int& taken, int& own) {
+    if (setting != taken) {
+        taken = setting;
+        own = -1;
+    }
+    return own >= 0 ? own : setting;
+}
+
+} // namespace
+
+int LeftMargin(CTextView& view) {
+    ViewEditState& state = view.EditState();
+    return MarginOf(view.Preferences().LhsMargin(), state.lhsMarginSetting, state.lhsMargin);
+}
+
+int RightMargin(CTextView& view) {
+    ViewEditState& state = view.EditState();
+    return MarginOf(view.Preferences().RhsMargin(), state.rhsMarginSetting, state.rhsMargin);
+}
+
+void SetLeftMargin(CTextView& view, int column) {
+    LeftMargin(view);
+    view.EditState().lhsMargin = std::max(0, column);
+}
+
+void SetRightMargin(CTextView& view, int column) {
+    RightMargin(view);
+    view.EditState().rhsMargin = std::max(0, column);
 }
 
 } // namespace korv

@@ -21,6 +21,12 @@ struct ViewEditState {
     bool wordWrapSetting = false;
     // The next key is typed as a character instead of running its binding.
     bool quoteNextKey = false;
+    // The view's left and right margins (display columns) for Align and word wrap: the "LHS
+    // Margin"/"RHS Margin" settings as last applied, unless set for this view since (-1: none set).
+    int lhsMargin = -1;
+    int rhsMargin = -1;
+    int lhsMarginSetting = 0;
+    int rhsMarginSetting = 0;
 };
 
 // The goal column for a vertical move from the cursor where it is now.
@@ -31,5 +37,12 @@ void KeepGoalColumn(CTextView& view, int goal);
 // The view's word-wrap flag: the WordWrap setting, as last applied, unless switched since.
 bool WordWrapOn(CTextView& view);
 void SetWordWrap(CTextView& view, bool on);
+
+// The margins Align and word wrap use in this view: the settings, unless set for the view since
+// (a change of the setting itself applies to every view again).
+int LeftMargin(CTextView& view);
+int RightMargin(CTextView& view);
+void SetLeftMargin(CTextView& view, int column);
+void SetRightMargin(CTextView& view, int column);
 
 } // namespace korv
