@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"
 #include "document/UndoManager.h"
+#include "macro/MacroEditorHost.h"
 #include "macro/MacroErrorLog.h"
 #include "macro/RunMacroAction.h"
 #include "platform/Format.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <cstdio>
 
 namespace korv {
@@ -114,6 +116,23 @@ bool NamesFile(const std::string& request) {
            FileNamePart(path).find('.') != std::string::npos;
 }
 
+// The application's side of the built-ins: the active view, and AppExit as a close of the main
+// window once the run has ended.
+class FrameSide : public MacroAppSide {
+public:
+    explicit FrameSide(CMainFrame& frame) : m_frame(frame) {}
+    CTextView* ActiveView() override { return m_frame.ActiveView(); }
+    void RequestClose() override {
+        QTimer::singleShot(0, &m_frame, [frame = &m_frame] {
+            if (!IsBatchRun()) // a batch run closes when its macro ends
+                frame->close();
+        });
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
 } // namespace
 
 MacroManager& CMainFrame::Macros() {
@@ -132,6 +151,8 @@ void CMainFrame::CreateMacroMenu() {
     manager.LoadCommandIds();
     m_macros->pane = std::make_unique<FramePane>(*this);
     manager.SetPane(m_macros->pane.get());
+    m_macros->side = std::make_unique<FrameSide>(*this);
+    m_macros->host = std::make_unique<MacroEditorHost>(*m_macros->side);
     manager.SetHost(m_macros->host.get());
     manager.SetPulse([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
     SetMacroRunner([this](const std::string& request) { return RunMacroRequestText(request); });
@@ -144,7 +165,9 @@ void CMainFrame::CreateMacroMenu() {
     QMenu* menu = menuBar()->addMenu("&Macro");
     m_macros->menu = menu;
     const auto add = [&](const char* text, const char* tip, const char* key, auto slot) {
-        QAction* action = menu->addAction(text);
+        // The frame's own actions: the palette and the key list find them there.
+        auto* action = new QAction(text, this);
+        menu->addAction(action);
         action->setStatusTip(tip);
         if (key)
             action->setShortcut(QKeySequence(key));

@@ -2,6 +2,7 @@
 // menu's items, the built-ins' host and the documents closed while a macro was running.
 #pragma once
 
+#include "macro/MacroAppSide.h"
 #include "macro/MacroErrorLog.h"
 #include "macro/MacroManager.h"
 
@@ -19,6 +20,7 @@ struct MacroState {
     explicit MacroState(MacroManagerOptions options) : manager(std::move(options)) {}
     MacroManager manager;
     std::unique_ptr<MacroOutputPane> pane;
+    std::unique_ptr<MacroAppSide> side;
     std::unique_ptr<MacroBuiltinHost> host;
     QMenu* menu = nullptr;
     QAction* macrosAction = nullptr;

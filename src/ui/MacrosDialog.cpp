@@ -82,6 +82,9 @@ MacrosDialog::MacrosDialog(std::vector<Entry> entries, QWidget* parent)
     connect(m_record, &QPushButton::clicked, this, [this] { Choose(Choice::Record); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_help, &QPushButton::clicked, this, [this] { ShowHelpTopic("Macros", this); });
+    // Enter in the name box does what the default button does.
+    connect(m_name->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { Choose(m_run->isEnabled() ? Choice::Run : Choice::Record); });
     connect(m_name, &QComboBox::editTextChanged, this, [this] { UpdateButtons(); });
     connect(m_name, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
     m_name->setFocus();
