@@ -304,6 +304,29 @@ TEST_F(MacroManagerTest, NestedRunsAreBoundedAndShareOneStopFlag) {
     EXPECT_FALSE(m_manager->StopRequested());
 }
 
+TEST_F(MacroManagerTest, AProgramRunningIsKeptWhenItsFileIsCompiledAgain) {
+    // The macro's file changes while it runs; the run it starts itself compiles the new text,
+    // and the first run goes on with its own program to its end.
+    const std::string path = User() + "/self.pmac";
+    Macro(path, "int i = 0; while (i < 2000000) { i = i + 1; } RunMacro(\"self\"); AppExit();");
+    bool changed = false;
+    m_manager->SetPulse(
+        [&] {
+            if (changed)
+                return;
+            changed = true;
+            Macro(path, "GetTitle();");
+            struct timespec times[2] = {{0, UTIME_OMIT}, {1234567, 0}};
+            ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        },
+        1);
+    MacroRunOutcome outcome = m_manager->RunMacro("self");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(outcome.end, MacroRunEnd::Stopped) << outcome.message; // by its AppExit
+    EXPECT_EQ(m_host.names, (std::vector<std::string>{"GetTitle", "AppExit"}));
+    EXPECT_EQ(m_manager->Compilations(), 2);
+}
+
 TEST_F(MacroManagerTest, RecordingHasTheMacroLayoutAndPausesWhileAMacroRuns) {
     ASSERT_TRUE(m_manager->StartRecording("", ""));
     EXPECT_TRUE(m_manager->IsRecording());
@@ -418,7 +441,8 @@ TEST_F(MacroManagerTest, RecordingsAreKept) {
 
 TEST_F(MacroManagerTest, ShippedSamplesCompile) {
     int samples = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(KORV_SOURCE_DIR) + "/data/macros")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KORV_SOURCE_DIR) + "/data/macros")) {
         ++samples;
         EXPECT_EQ(CompileErrors(ReadBytes(entry.path().string())), "") << entry.path();
     }
