@@ -27,11 +27,11 @@
 #include "platform/Stopwatch.h"
 #include "platform/Trace.h"
 #include "search/FindSettings.h"
-#include "tools/CToolsCmds.h"
 #include "settings/Preferences.h"
 #include "settings/RecentFileList.h"
 #include "settings/SettingsKeys.h"
 #include "syntax/CLanguages.h"
+#include "tools/CToolsCmds.h"
 #include "ui/BatchMode.h"
 #include "ui/QtClipboard.h"
 #include "ui/SplashWindow.h"
@@ -379,7 +379,11 @@ bool CKorvApp::ProcessShellCommand(CKorvCommandLineInfo& info) {
             ok = m_frame->NewDocument() != nullptr;
         break;
     case ShellCommand::FileOpen:
-        ok = m_frame->OpenDocument(info.fileName) != nullptr;
+        // A batch run opens every file named; the last one is the active document.
+        if (info.batch)
+            for (const std::string& file : info.moreFiles)
+                ok = m_frame->OpenDocument(LongPathName(file)) != nullptr && ok;
+        ok = m_frame->OpenDocument(info.fileName) != nullptr && ok;
         break;
     case ShellCommand::FilePrint:
     case ShellCommand::FilePrintTo: {

@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/MainFrameMacros.h"
 #include "app/MainFrameTags.h"
 
 #include "app/ChildFrame.h"
@@ -285,6 +286,7 @@ void CMainFrame::CreateMenus() {
     CreateToolsMenu();
     CreateProjectMenu();
     CreateTagsMenu();
+    CreateMacroMenu();
 
     m_windowMenu = menuBar()->addMenu("&Window");
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
@@ -690,8 +692,10 @@ void CMainFrame::DestroyDocument(CTextDoc& doc) {
     doc.OnCloseDocument();
     auto it = std::find_if(m_documents.begin(), m_documents.end(),
                            [&doc](const std::unique_ptr<CTextDoc>& held) { return held.get() == &doc; });
-    if (it != m_documents.end())
+    if (it != m_documents.end()) {
+        HoldWhileMacroRuns(*it);
         m_documents.erase(it);
+    }
 }
 
 CChildFrame* CMainFrame::NewWindow(CTextDoc& doc) {
@@ -1027,7 +1031,7 @@ void CMainFrame::OnAbout() {
 // ---- Events ----------------------------------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!SaveAllModified()) {
+    if (!MacrosAllowClose() || !SaveAllModified()) {
         event->ignore();
         return;
     }

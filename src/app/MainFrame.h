@@ -36,6 +36,8 @@ struct FindInFilesRequest;
 struct KeyRow;
 struct LanguageEntry;
 struct LanguageMenuState;
+class MacroManager;
+struct MacroState;
 struct PaletteEntry;
 struct ToolsState;
 struct ProjectState;
@@ -250,6 +252,20 @@ public:
     // A document was saved (automatic updates wait for one).
     void NoteTagsSaved(const std::string& path);
 
+    // ---- Macros (MainFrameMacros.cpp) -------------------------------------------------------------
+    MacroManager& Macros();
+    // Macro > Macros...: the dialog; Macro > Record Macro/Stop Recording; the quick macro's
+    // record toggle and its play command.
+    void OnMacrosDialog();
+    void OnRecordMacro();
+    void OnQuickMacroRecord();
+    void OnQuickMacroPlay();
+    // A macro command (37000-37999): runs the macro of that identifier, or sounds the refusal.
+    bool RunMacroCommand(int id);
+    // Runs the macro (or, with `fileRequest`, the file a request names) as one undoable step of
+    // the active document; true when it ran to its end.
+    bool RunMacroNamed(const std::string& name, bool fileRequest = false);
+
     // ---- Projects and the workspace (MainFrameProject.cpp) ---------------------------------------
     ProjectSet& Projects();
     ProjectView* ProjectPane() const;
@@ -317,6 +333,13 @@ private:
     void CreateToolsMenu();
     void CreateProjectMenu();
     void CreateTagsMenu();
+    void CreateMacroMenu();
+    void UpdateMacroMenu();
+    // Offers a recording still open for saving and keeps the command identifiers; false: stay open.
+    bool MacrosAllowClose();
+    // A document closed while a macro runs lives until the run has ended.
+    void HoldWhileMacroRuns(std::unique_ptr<CTextDoc>& doc);
+    bool RunMacroRequestText(const std::string& request);
     void ProjectsChanged();
     void ReapStoppedTools();
     // Stops every tool and search and joins their workers (quitting).
@@ -423,6 +446,7 @@ private:
     std::unique_ptr<ProjectState> m_project;
     std::unique_ptr<TagsState> m_tags;
     std::unique_ptr<LanguageMenuState> m_languageMenus;
+    std::unique_ptr<MacroState> m_macros;
 };
 
 } // namespace korv

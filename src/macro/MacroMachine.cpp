@@ -699,6 +699,7 @@ MacroRunResult MacroMachine::Run() {
         ++count;                                                                                             \
         goto* kLabels[sp->dispatch];                                                                         \
     } while (0)
+resume:
     KORV_NEXT;
     {
         {
@@ -967,6 +968,10 @@ MacroRunResult MacroMachine::Run() {
         }
     }
 done:
+    if (!m_failed && pc < n && m_pauseHook && m_pauseHook()) {
+        m_stop.store(false, std::memory_order_relaxed);
+        goto resume;
+    }
 #undef KORV_NEXT
 #undef KORV_JUMP
 

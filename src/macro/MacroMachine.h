@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     // Ends the run after the current instruction; safe from another thread.
     void RequestStop() { m_stop.store(true, std::memory_order_relaxed); }
     std::atomic<bool>& StopFlag() { return m_stop; }
+    // Asked when the run stops before its end without failing: true clears the stop and goes on
+    // (a pause to let the window take input).
+    void SetPauseHook(std::function<bool()> hook) { m_pauseHook = std::move(hook); }
 
     // What the run left behind, for tests and the built-in layer.
     const MacroValue& A() const { return m_a; }
@@ -125,6 +129,7 @@ private:
     uint32_t m_topDepth = 0;
     uint32_t m_topSerial = 0;
     std::atomic<bool> m_stop{false};
+    std::function<bool()> m_pauseHook;
     bool m_failed = false;
     std::string m_message;
 };

@@ -126,6 +126,8 @@ CKorvCommandLineInfo ParseWords(const std::vector<Word>& words) {
             field = word;
             continue;
         }
+        if (!info.fileName.empty())
+            info.moreFiles.push_back(info.fileName);
         info.fileName = word;
         info.fileWord = static_cast<int>(n);
     }

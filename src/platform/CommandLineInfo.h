@@ -41,6 +41,8 @@ struct CKorvCommandLineInfo {
     // "-Batch": prompts print to standard error and take their default answer.
     bool batch = false;
 
+    // The file words before the last one (which is `fileName`), in order: a batch run opens them all.
+    std::vector<std::string> moreFiles;
     // Which word (counted from the program name, 0) gave the file name; -1 for none.
     int fileWord = -1;
     // Words that start with "-" but name no switch (before any "--"); they are ignored.

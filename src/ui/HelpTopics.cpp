@@ -24,6 +24,15 @@ std::string HelpText(const std::string& topic) {
                "Open: opens the selected files.\n"
                "Touch: sets the modification time of the selected files to now.\n"
                "Done: closes this window.";
+    if (topic == "Macros")
+        return "Macros are small programs in the macro language, kept as \".pmac\" files in your macro "
+               "folder (~/.local/share/korvanel/macros); the shipped samples are there too.\n\n"
+               "Name: pick a macro, or type a new name (\"\\\" puts it in a subfolder).\n"
+               "Description: what a new macro does; it is written into the macro as a comment.\n"
+               "Run: runs the macro on the active document; Esc stops it. Its changes undo as one step.\n"
+               "Edit: opens the macro's file.\n"
+               "Record: records your editing under the new name until you choose Macro > Stop "
+               "Recording.";
     return "There is no help for '" + topic + "'.";
 }
 
