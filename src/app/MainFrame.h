@@ -94,6 +94,11 @@ public:
     bool SaveDocumentToFtp(CTextDoc& doc, const FtpProfile& profile, const std::string& remotePath);
     bool SaveDocument(CTextDoc& doc);
     bool SaveDocumentAs(CTextDoc& doc);
+    // A macro's FileSaveAs: saves under `path` without asking (MainFrameMacroSide.cpp); false
+    // when the save failed (the user has been told).
+    bool SaveDocumentUnder(CTextDoc& doc, const std::string& path);
+    // Titles, commands and status panes brought up to date after a change no key or menu made.
+    void RefreshCommandState();
     // Asks whether to save a modified document (Yes/No/Cancel); false for Cancel or a failed save.
     bool SaveModified(CTextDoc& doc);
     // The save-all of closing: asks for every modified document; false when the user cancelled.

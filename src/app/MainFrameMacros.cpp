@@ -1,6 +1,7 @@
 // The Macro menu, the Macros dialog, macro commands run as undoable steps, recording, and runs
 // that leave the window able to take Escape (MainFrame's macro part).
 #include "app/MainFrameMacros.h"
+#include "app/AppMacroSide.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"
@@ -116,23 +117,6 @@ bool NamesFile(const std::string& request) {
            FileNamePart(path).find('.') != std::string::npos;
 }
 
-// The application's side of the built-ins: the active view, and AppExit as a close of the main
-// window once the run has ended.
-class FrameSide : public MacroAppSide {
-public:
-    explicit FrameSide(CMainFrame& frame) : m_frame(frame) {}
-    CTextView* ActiveView() override { return m_frame.ActiveView(); }
-    void RequestClose() override {
-        QTimer::singleShot(0, &m_frame, [frame = &m_frame] {
-            if (!IsBatchRun()) // a batch run closes when its macro ends
-                frame->close();
-        });
-    }
-
-private:
-    CMainFrame& m_frame;
-};
-
 } // namespace
 
 MacroManager& CMainFrame::Macros() {
@@ -151,11 +135,13 @@ void CMainFrame::CreateMacroMenu() {
     manager.LoadCommandIds();
     m_macros->pane = std::make_unique<FramePane>(*this);
     manager.SetPane(m_macros->pane.get());
-    m_macros->side = std::make_unique<FrameSide>(*this);
+    m_macros->side = std::make_unique<AppMacroSide>(*this);
     m_macros->host = std::make_unique<MacroEditorHost>(*m_macros->side);
     manager.SetHost(m_macros->host.get());
     manager.SetPulse([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
     SetMacroRunner([this](const std::string& request) { return RunMacroRequestText(request); });
+    // Language menus name macros: their entries find them through the manager.
+    SetMacroLookup([this](const std::string& name) { return m_macros->manager.IdFromName(name); });
     // Every document records into the manager while a recording is on.
     connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this] {
         if (CTextDoc* doc = ActiveDocument())
@@ -351,8 +337,12 @@ void CMainFrame::OnRecordMacro() {
     MacroManager& manager = m_macros->manager;
     if (manager.RecordingOn() && !manager.RecordingQuickMacro()) {
         const std::string name = manager.RecordName();
-        if (manager.StopRecording())
+        if (manager.StopRecording()) {
             ShowStatus(StrFormat("Macro '%s' recorded", name.c_str()));
+            // A language menu may name the new macro: its entries look again.
+            manager.RefreshCommandIds();
+            SetMacroLookup([this](const std::string& macro) { return m_macros->manager.IdFromName(macro); });
+        }
         UpdateMacroMenu();
         return;
     }

@@ -554,8 +554,9 @@ bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
     if (!ReplaceInLine(first, start.col, first.length, rest, restLength))
         return false;
     // The joined line keeps its record and its own terminator, as a line split by an insertion
-    // does; only when it becomes the last line does it end as the last line did (without one).
-    if (last.kind == StoredKind(kLineEndNone))
+    // does. When none of the first line's text is left (whole lines deleted), what remains is the
+    // end line's text and it ends as before; so does a line that becomes the last one.
+    if (start.col == 0 || last.kind == StoredKind(kLineEndNone))
         first.kind = last.kind;
     first.changed = 1;
     Raise(first.length);

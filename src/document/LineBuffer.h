@@ -87,10 +87,10 @@ public:
         return InsertText(pos, text.data(), text.size());
     }
     // Deletes the range; the start line is joined with the rest of the end line and keeps its
-    // record and its own terminator (the end line's is dropped), unless the end line was the last
-    // line without one: then the joined line is the last line, without one. An undo puts the
-    // dropped terminator back with SetLineEndKind. Answers false only when memory ran out
-    // (nothing changed then).
+    // record and its own terminator (the end line's is dropped), except that it takes the end
+    // line's when the range starts at column 0 (whole lines deleted: only the end line's text is
+    // left) or the end line is the last line without one. An undo puts the dropped terminator
+    // back with SetLineEndKind. Answers false only when memory ran out (nothing changed then).
     bool DeleteRange(TEXTPOS start, TEXTPOS end);
     // Adds a line at the end (the file reader's way in); a kind other than kLineEndUnix,
     // kLineEndDos and kLineEndMac is stored as kLineEndNone. Answers the new line's index, or -1 when it

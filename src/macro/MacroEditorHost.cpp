@@ -17,6 +17,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace korv {
@@ -155,6 +156,15 @@ std::string Substring(const std::string& text, int32_t offset, int32_t len) {
 
 int Sign(int value) {
     return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+// A relative name is taken from the working folder (a batch run's), as a shell would.
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
 CommandArg ToCommandArg(const MacroValue& value) {
@@ -309,7 +319,7 @@ void MacroEditorHost::CallNative(MacroBuiltinCall& call) {
         return;
     }
     case kFileSaveAs: {
-        const std::string& path = TextArg(call, 0);
+        const std::string path = AbsolutePath(TextArg(call, 0));
         if (path.empty())
             return;
         // The run ends when the text could not be saved: what follows (an AppExit) must not
@@ -346,7 +356,7 @@ void MacroEditorHost::CallNative(MacroBuiltinCall& call) {
         m_side.ViewStateChanged(*view);
         return;
     case kExport: {
-        const std::string& path = TextArg(call, 0);
+        const std::string path = AbsolutePath(TextArg(call, 0));
         if (!path.empty())
             m_side.Export(doc, path, TextArg(call, 1));
         return;

@@ -113,6 +113,16 @@ TEST(LineBufferDelete, JoinsTheEndsAndKeepsTheFirstLinesTerminator) {
     EXPECT_TRUE(buffer.DeleteRange({0, 5}, {1, 0}));
     EXPECT_EQ(Lines(buffer), (Strings{"abjklmn"}));
     EXPECT_EQ(Kinds(buffer), (std::vector<int>{kLineEndNone}));
+
+    // Whole lines deleted (from column 0): what is left is the end line's, with its own end.
+    LineBuffer whole;
+    whole.AppendLine("one", kLineEndUnix);
+    whole.AppendLine("two", kLineEndDos);
+    whole.AppendLine("three", kLineEndMac);
+    whole.AppendLine("", kLineEndNone);
+    EXPECT_TRUE(whole.DeleteRange({0, 0}, {2, 2}));
+    EXPECT_EQ(Lines(whole), (Strings{"ree", ""}));
+    EXPECT_EQ(Kinds(whole), (std::vector<int>{kLineEndMac, kLineEndNone}));
 }
 
 TEST(LineBufferDelete, RangeEndConventionsAndEmptyRanges) {

@@ -142,8 +142,8 @@ TEST(LineRecords, BufferEditsMatchAModelOfLines) {
                     continue; // an empty range changes nothing
                 ModelLine& first = model[line];
                 first.text = first.text.substr(0, col) + model[endLine].text.substr(endCol);
-                if (model[endLine].kind == kLineEndNone)
-                    first.kind = kLineEndNone;
+                if (col == 0 || model[endLine].kind == kLineEndNone)
+                    first.kind = model[endLine].kind;
                 first.changed = true;
                 model.erase(model.begin() + line + 1, model.begin() + endLine + 1);
             } else if (action == 7) { // append

@@ -87,9 +87,11 @@ void ModelDelete(Model& model, TEXTPOS start, TEXTPOS end) {
     end = Clamp(model, end);
     if (end < start)
         std::swap(start, end);
-    // The joined line keeps its own terminator, unless it becomes the last line.
+    // The joined line keeps its own terminator, unless none of its text is left or it becomes the
+    // last line.
+    const bool endsAsEndLine = start.col == 0 || model[end.line].kind == kLineEndNone;
     ModelLine joined{model[start.line].text.substr(0, start.col) + model[end.line].text.substr(end.col),
-                     model[end.line].kind == kLineEndNone ? kLineEndNone : model[start.line].kind};
+                     endsAsEndLine ? model[end.line].kind : model[start.line].kind};
     model.erase(model.begin() + start.line + 1, model.begin() + end.line + 1);
     model[start.line] = joined;
 }
