@@ -1,6 +1,7 @@
 // Drives a document's buffer with a script of edits read from the input and checks, after each
 // one, what must always hold: an insert reads back as the bytes inserted, deleting it again gives
-// back the document's bytes, a deletion undone by re-inserting its text does the same, and the
+// back the document's bytes (the joined line given its own end again, as an undo does), a deletion
+// undone by re-inserting its text does the same, and the
 // counting, copying and walking operations agree with each other.
 #include "FuzzInput.h"
 
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string before = All(buffer);
             const int longest = buffer.LongestLine();
             buffer.ClampPosition(at);
+            const korv::LineEndKind kindAt = buffer.LineEndKind(at.line);
             const korv::TEXTPOS after = doc.InsertText(at, text);
             Check(buffer.LongestLine() >= longest);
             if (text.empty())
@@ -67,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(buffer.CopyRange(at, after, korv::kLineEndNone) == text);
             Check(All(buffer).size() == before.size() + text.size());
             if (script.Byte() % 2) {
+                // The join keeps the first line's end: the line gets its own back, as an undo does.
                 Check(doc.DeleteText(at, after));
+                buffer.SetLineEndKind(at.line, kindAt);
                 Check(All(buffer) == before);
                 Check(doc.InsertText(at, text) == after);
             }
@@ -81,10 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (end < start)
                 std::swap(start, end);
             const std::string removed = buffer.CopyRange(start, end, korv::kLineEndNone);
+            const korv::LineEndKind firstKind = buffer.LineEndKind(start.line);
+            const korv::LineEndKind endKind = buffer.LineEndKind(end.line);
+            const korv::TEXTRANGE resolved = buffer.ResolveRange(start, end);
             Check(doc.DeleteText(start, end));
-            Check(All(buffer).size() + removed.size() == before.size());
+            // The joined line keeps one of the two ends (its own, or the end line's when nothing of
+            // it is left or it becomes the last line); the other is gone with the deleted text.
+            const korv::LineEndKind kept = buffer.LineEndKind(resolved.start.line);
+            if (resolved.start.line != resolved.end.line)
+                Check(kept == firstKind || kept == endKind);
+            if (resolved.start.line == resolved.end.line || kept == endKind)
+                Check(All(buffer).size() + removed.size() == before.size());
             if (script.Byte() % 2 && !removed.empty()) {
-                doc.InsertText(start, removed);
+                const korv::TEXTPOS back = doc.InsertText(start, removed);
+                buffer.SetLineEndKind(back.line, endKind);
                 Check(All(buffer) == before);
             }
             break;
