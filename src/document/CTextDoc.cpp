@@ -212,6 +212,7 @@ std::string CTextDoc::PathDisplayName() const {
 }
 
 void CTextDoc::SetEncoding(TextEncoding encoding) {
+    m_encodingChosen = true;
     if (m_encoding == encoding)
         return;
     m_encoding = encoding;

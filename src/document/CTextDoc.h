@@ -127,7 +127,8 @@ public:
     void SetFileType(LineEndKind type) { m_fileType = type; }
     // How the bytes are read as characters: UTF-8 when the file read was valid UTF-8 (and for a
     // new document), Windows-1252 otherwise. Setting it changes no byte; the views get
-    // kHintEncoding.
+    // kHintEncoding. An encoding set here is the user's choice: a reload keeps it (opening a file
+    // detects the encoding afresh).
     TextEncoding Encoding() const { return m_encoding; }
     void SetEncoding(TextEncoding encoding);
     int TabSize() const { return m_tabSize; }
@@ -233,6 +234,7 @@ private:
     DocumentEnvironment m_environment;
     LineEndKind m_fileType = kLineEndUnix;
     TextEncoding m_encoding = TextEncoding::Utf8;
+    bool m_encodingChosen = false;
     int m_tabSize = 0;
     std::string m_passphrase;
     int64_t m_createdTime = 0;

@@ -32,6 +32,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korv {
 namespace {
@@ -73,6 +74,7 @@ bool CTextDoc::OnNewDocument() {
     // Lines end as this system's programs expect (a script written here must run here).
     m_fileType = kLineEndUnix;
     m_encoding = TextEncoding::Utf8;
+    m_encodingChosen = false;
     m_tabSize = Preferences().TabSize();
     m_createdTime = NowNs();
     m_fileTime = 0;
@@ -116,7 +118,8 @@ bool CTextDoc::ReadFile(const std::string& path, std::string* error, bool* keptF
     m_colouring->ForgetLineStates();
     m_undo.Clear();
     m_fileType = result.fileType;
-    m_encoding = result.validUtf8 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+    if (!m_encodingChosen)
+        m_encoding = result.validUtf8 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
     m_passphrase = result.decrypted ? result.passphrase : std::string();
     m_keepFile = result.keepFile;
     m_fileTime = result.modTimeNs;
@@ -143,8 +146,11 @@ void CTextDoc::ChooseLanguage() {
 
 bool CTextDoc::LoadFile(const std::string& path, std::string* error) {
     const std::string full = AbsolutePath(path);
-    if (!ReadFile(full, error))
+    const bool chosen = std::exchange(m_encodingChosen, false);
+    if (!ReadFile(full, error)) {
+        m_encodingChosen = chosen;
         return false;
+    }
     m_createdTime = NowNs();
     SetPathName(full);
     m_changeReported = false;

@@ -4,6 +4,7 @@
 #include "document/LineBuffer.h"
 #include "edit/CommandHost.h"
 #include "edit/CommandReplaceAll.h"
+#include "edit/DocumentText.h"
 #include "edit/PositionActions.h"
 #include "platform/Prompter.h"
 #include "search/FindInDocument.h"
@@ -58,10 +59,15 @@ bool FindNextCommand(CTextView& view, bool forward) {
             host->ShowFindDialog(view);
         return false;
     }
+    // The history holds what the user typed; the document is searched for it in its encoding
+    // (a character it cannot hold is reported, not searched for as something else).
+    std::string bytes;
+    if (!TextForDocument(view.Document(), text, bytes))
+        return false;
     int mask = settings.Mask() & ~kFindDown;
     if (forward)
         mask |= kFindDown;
-    if (FindFromCursor(view, text, FindStartFor(view, forward), mask) != kNotFound)
+    if (FindFromCursor(view, bytes, FindStartFor(view, forward), mask) != kNotFound)
         return true;
     CurrentPrompter().Message(CannotFindText(text), PromptIcon::Information);
     return false;

@@ -1,8 +1,10 @@
 #include "search/FindSettings.h"
 
+#include "platform/Cp1252.h"
 #include "platform/Format.h"
 #include "platform/Registry.h"
 #include "platform/RegistryKey.h"
+#include "platform/Utf8.h"
 #include "settings/SettingsKeys.h"
 
 #include <algorithm>
@@ -21,6 +23,18 @@ constexpr HistoryName kHistories[] = {
     {"FileTypes%d", &FindSettings::fileTypes},     {"Folders%d", &FindSettings::folders},
     {"AddFolders%d", &FindSettings::addedFolders},
 };
+
+// Find and replace texts are kept as UTF-8. Older versions stored a text as the bytes of the
+// document it was typed for: one that is not valid UTF-8 was Windows-1252 and is read as that.
+std::string StoredText(std::string text) {
+    if (IsValidUtf8(text))
+        return text;
+    std::string utf8;
+    utf8.reserve(text.size() * 2);
+    for (const char c : text)
+        AppendUtf8(utf8, Cp1252ToUnicode(static_cast<uint8_t>(c)));
+    return utf8;
+}
 
 } // namespace
 
@@ -84,7 +98,10 @@ void FindSettings::Load(Registry& store, const std::string& keyPath) {
                 break;
             // A store edited by hand may hold more than is ever written; the rest is ignored.
             if (static_cast<int>(entries.size()) < kMaxHistory)
-                entries.push_back(std::move(text));
+                entries.push_back(history.list == &FindSettings::findTexts ||
+                                          history.list == &FindSettings::replaceTexts
+                                      ? StoredText(std::move(text))
+                                      : std::move(text));
         }
         // A list that is not in the store at all keeps what the program already has.
         if (!entries.empty())

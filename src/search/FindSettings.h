@@ -27,7 +27,8 @@ public:
     bool addFolders = false;
     bool inSelection = false;
 
-    // Most recent first.
+    // Most recent first. The find and replace texts are UTF-8, as the user typed them, whatever
+    // the encoding of the document they were used on (converted for a document at each use).
     std::vector<std::string> findTexts;
     std::vector<std::string> replaceTexts;
     std::vector<std::string> fileTypes;

@@ -30,7 +30,7 @@ FindToolbarBox::FindToolbarBox(std::function<CTextView*()> activeView, QWidget* 
 }
 
 void FindToolbarBox::RefreshHistory() {
-    FillHistoryBox(this, m_settings.findTexts, EncodingOf(m_activeView ? m_activeView() : nullptr));
+    FillHistoryBox(this, m_settings.findTexts);
 }
 
 int FindToolbarBox::Search(bool down) {
@@ -38,7 +38,7 @@ int FindToolbarBox::Search(bool down) {
     const std::string text = FindTextBytes(currentText(), EncodingOf(view));
     if (!view || text.empty())
         return kNotFound;
-    FindSettings::AddToHistory(m_settings.findTexts, text);
+    FindSettings::AddToHistory(m_settings.findTexts, currentText().toStdString());
     RefreshHistory();
     int mask = m_settings.Mask() & ~(kFindDown | kFindInSelection);
     if (down)
@@ -48,7 +48,7 @@ int FindToolbarBox::Search(bool down) {
     action->SetTargetView(view);
     view->Document().Execute(std::move(action));
     if (result == kNotFound)
-        CurrentPrompter().Message(CannotFindText(text), PromptIcon::Information);
+        CurrentPrompter().Message(CannotFindText(currentText().toStdString()), PromptIcon::Information);
     return result;
 }
 

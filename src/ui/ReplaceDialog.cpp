@@ -68,9 +68,9 @@ void ReplaceDialog::Prepare(const std::string& text) {
 void ReplaceDialog::LoadChoices() {
     SearchDialogBase::LoadChoices();
     FindSettings& settings = Settings();
-    FillHistoryBox(m_replace, settings.replaceTexts, EncodingOf(View()));
+    FillHistoryBox(m_replace, settings.replaceTexts);
     if (m_replace->currentText().isEmpty() && !settings.replaceTexts.empty())
-        m_replace->setEditText(FromDocumentBytes(settings.replaceTexts.front(), EncodingOf(View())));
+        m_replace->setEditText(QString::fromStdString(settings.replaceTexts.front()));
     m_keepCase->setChecked(settings.keepCase);
     m_keepCase->setEnabled(!settings.regex);
     m_selection->setChecked(settings.inSelection);
@@ -88,8 +88,8 @@ int ReplaceDialog::TakeChoices() {
     FindSettings& settings = Settings();
     settings.keepCase = m_keepCase->isChecked();
     settings.inSelection = m_selection->isChecked();
-    FindSettings::AddToHistory(settings.replaceTexts, ReplaceBytes());
-    FillHistoryBox(m_replace, settings.replaceTexts, EncodingOf(View()));
+    FindSettings::AddToHistory(settings.replaceTexts, m_replace->currentText().toStdString());
+    FillHistoryBox(m_replace, settings.replaceTexts);
     return settings.Mask();
 }
 

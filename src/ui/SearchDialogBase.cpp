@@ -50,12 +50,12 @@ std::string FindTextBytes(const QString& text, TextEncoding encoding) {
     return bytes;
 }
 
-void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history, TextEncoding encoding) {
+void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history) {
     const QString current = box->currentText();
     box->blockSignals(true);
     box->clear();
     for (const std::string& entry : history)
-        box->addItem(FromDocumentBytes(entry, encoding));
+        box->addItem(QString::fromStdString(entry));
     box->setEditText(current);
     box->blockSignals(false);
 }
@@ -149,9 +149,9 @@ void SearchDialogBase::Prepare(const std::string& text) {
 }
 
 void SearchDialogBase::LoadChoices() {
-    FillHistoryBox(m_find, m_settings.findTexts, EncodingOf(m_view));
+    FillHistoryBox(m_find, m_settings.findTexts);
     if (m_find->currentText().isEmpty() && !m_settings.findTexts.empty())
-        m_find->setEditText(FromDocumentBytes(m_settings.findTexts.front(), EncodingOf(m_view)));
+        m_find->setEditText(QString::fromStdString(m_settings.findTexts.front()));
     m_matchCase->setChecked(!m_settings.ignoreCase);
     m_wholeWords->setChecked(m_settings.wholeWord);
     m_regex->setChecked(m_settings.regex);
@@ -172,8 +172,8 @@ int SearchDialogBase::TakeChoices() {
     m_settings.wholeWord = m_wholeWords->isChecked();
     m_settings.regex = m_regex->isChecked();
     m_settings.down = m_down->isChecked();
-    FindSettings::AddToHistory(m_settings.findTexts, FindBytes());
-    FillHistoryBox(m_find, m_settings.findTexts, EncodingOf(m_view));
+    FindSettings::AddToHistory(m_settings.findTexts, m_find->currentText().toStdString());
+    FillHistoryBox(m_find, m_settings.findTexts);
     return m_settings.Mask();
 }
 

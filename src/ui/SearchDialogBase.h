@@ -105,8 +105,9 @@ private:
 // one a character is searched for as the byte that shows it ("?" for one that none shows).
 std::string FindTextBytes(const QString& text, TextEncoding encoding);
 
-// Fills an editable combo box with a history, most recent first, keeping the text being edited.
-void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history, TextEncoding encoding);
+// Fills an editable combo box with a history of UTF-8 texts, most recent first, keeping the text
+// being edited.
+void FillHistoryBox(QComboBox* box, const std::vector<std::string>& history);
 // The encoding of the view's document (UTF-8 without a view): find texts are its bytes.
 TextEncoding EncodingOf(const CTextView* view);
 

@@ -50,6 +50,30 @@ TEST_F(EncodingDetectionTest, TheBytesDecide) {
     EXPECT_EQ(m_doc.Encoding(), TextEncoding::Utf8);
 }
 
+TEST_F(EncodingDetectionTest, AReloadKeepsTheEncodingTheUserChose) {
+    // Valid UTF-8 switched to Windows-1252 stays so through a reload, also after the file
+    // changed on disk; opening a file detects afresh; without a choice a reload detects again.
+    const std::string path = m_folder.File("in.txt");
+    EXPECT_EQ(Read("caf\xc3\xa9\n"), TextEncoding::Utf8);
+    m_doc.SetEncoding(TextEncoding::Cp1252);
+    ASSERT_TRUE(m_doc.Reload());
+    EXPECT_EQ(m_doc.Encoding(), TextEncoding::Cp1252);
+    WriteBytes(path, "\xe6\x97\xa5\n");
+    ASSERT_TRUE(m_doc.Reload());
+    EXPECT_EQ(m_doc.Encoding(), TextEncoding::Cp1252);
+    // A file that is not valid UTF-8, switched to UTF-8, alike.
+    EXPECT_EQ(Read("caf\xe9\n"), TextEncoding::Cp1252);
+    ASSERT_TRUE(m_doc.Reload());
+    EXPECT_EQ(m_doc.Encoding(), TextEncoding::Cp1252);
+    m_doc.SetEncoding(TextEncoding::Utf8);
+    ASSERT_TRUE(m_doc.Reload());
+    EXPECT_EQ(m_doc.Encoding(), TextEncoding::Utf8);
+    EXPECT_EQ(m_doc.Buffer().LineText(0), "caf\xe9");
+    // A new document, then a file opened into it: detected again.
+    m_doc.OnNewDocument();
+    EXPECT_EQ(Read("caf\xe9\n"), TextEncoding::Cp1252);
+}
+
 TEST_F(EncodingDetectionTest, RandomBytesComeBackByteForByteInEitherEncoding) {
     std::mt19937 rng(2026);
     for (int round = 0; round < 4; ++round) {

@@ -97,6 +97,24 @@ TEST_F(FindCommandTest, FindNextFailsWithMessage) {
     EXPECT_EQ(prompter.Texts().back(), "Cannot find \"a(\"");
 }
 
+TEST_F(FindCommandTest, TheHistoryIsUtf8AndFindNextConvertsItForTheDocument) {
+    // The same remembered "é" finds the two bytes of a UTF-8 document and the one byte of a
+    // Windows-1252 one; "日", which Windows-1252 cannot hold, is reported and not searched for.
+    FindSettings::AddToHistory(AppFindSettings().findTexts, "\xc3\xa9");
+    CommandFixture utf8("|caf\xc3\xa9");
+    ASSERT_TRUE(FindNextCommand(utf8.View(), true));
+    EXPECT_EQ(utf8.State(), "caf^\xc3\xa9|");
+    CommandFixture cp1252("|caf\xe9 \xc3\xa9");
+    cp1252.Doc().SetEncoding(TextEncoding::Cp1252);
+    ASSERT_TRUE(FindNextCommand(cp1252.View(), true));
+    EXPECT_EQ(cp1252.State(), "caf^\xe9| \xc3\xa9");
+    FindSettings::AddToHistory(AppFindSettings().findTexts, "\xe6\x97\xa5");
+    EXPECT_FALSE(FindNextCommand(cp1252.View(), true));
+    ASSERT_EQ(prompter.Texts().size(), 1u);
+    EXPECT_NE(prompter.Texts()[0].find("\xe6\x97\xa5"), std::string::npos) << prompter.Texts()[0];
+    EXPECT_EQ(cp1252.State(), "caf^\xe9| \xc3\xa9");
+}
+
 TEST_F(FindCommandTest, EmptyRegexMatchesMoveOn) {
     CommandFixture f("|ab\ncd\nef");
     CTextView& view = f.View();

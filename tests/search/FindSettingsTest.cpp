@@ -31,6 +31,27 @@ TEST(FindSettingsTest, HistoryMostRecentFirstWithoutRepeats) {
     EXPECT_EQ(history.front(), "29");
 }
 
+TEST(FindSettingsTest, FindAndReplaceTextsAreReadAsUtf8) {
+    // What older versions stored as Windows-1252 bytes (not valid UTF-8) is read as that; UTF-8
+    // stays as it is; folder names are never changed.
+    auto store = Registry::OpenInMemory();
+    const RegistryKey key(*store, kSearchKey);
+    ASSERT_TRUE(key.WriteText("Find1", "caf\xe9"));
+    ASSERT_TRUE(key.WriteText("Find2", "\xe6\x97\xa5 \xc3\xa9"));
+    ASSERT_TRUE(key.WriteText("Replace1", "\x80 x"));
+    ASSERT_TRUE(key.WriteText("Folders1", "/tmp/\xe9"));
+    FindSettings loaded;
+    loaded.Load(*store, kSearchKey);
+    EXPECT_EQ(loaded.findTexts, (std::vector<std::string>{"caf\xc3\xa9", "\xe6\x97\xa5 \xc3\xa9"}));
+    EXPECT_EQ(loaded.replaceTexts, std::vector<std::string>{"\xe2\x82\xac x"});
+    EXPECT_EQ(loaded.folders, std::vector<std::string>{"/tmp/\xe9"});
+    // Saved back, they are UTF-8.
+    ASSERT_TRUE(loaded.Save(*store, kSearchKey));
+    std::string text;
+    ASSERT_TRUE(key.ReadText("Find1", text));
+    EXPECT_EQ(text, "caf\xc3\xa9");
+}
+
 TEST(FindSettingsTest, RegistryForm) {
     auto store = Registry::OpenInMemory();
     const RegistryKey key(*store, kSearchKey);

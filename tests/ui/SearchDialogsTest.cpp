@@ -60,6 +60,29 @@ TEST_F(SearchDialogsTest, FindSelectsTheNextMatchEitherWay) {
     EXPECT_EQ(m_settings.findTexts, std::vector<std::string>{"one"});
 }
 
+TEST_F(SearchDialogsTest, HistoryKeepsWhatWasTypedWhateverTheDocument) {
+    // "é" typed for a Windows-1252 document finds its byte and is remembered as UTF-8, so that
+    // it reads the same in the box of a UTF-8 document later and finds its two bytes there.
+    CommandFixture cp1252("|caf\xe9");
+    cp1252.Doc().SetEncoding(TextEncoding::Cp1252);
+    ReplaceDialog dialog(&cp1252.View(), nullptr, &m_settings);
+    dialog.Prepare("");
+    dialog.FindBox()->setEditText(QString::fromUtf8("\xc3\xa9"));
+    dialog.ReplaceBox()->setEditText(QString::fromUtf8("\xe2\x82\xac"));
+    EXPECT_EQ(dialog.OnFind(), kFound);
+    EXPECT_EQ(cp1252.State(), "caf^\xe9|");
+    EXPECT_EQ(m_settings.findTexts, std::vector<std::string>{"\xc3\xa9"});
+    EXPECT_EQ(m_settings.replaceTexts, std::vector<std::string>{"\xe2\x82\xac"});
+
+    CommandFixture utf8("|caf\xc3\xa9");
+    FindDialog later(&utf8.View(), nullptr, &m_settings);
+    later.Prepare("");
+    EXPECT_EQ(later.FindBox()->currentText(), QString::fromUtf8("\xc3\xa9"));
+    EXPECT_EQ(later.FindBox()->itemText(0), QString::fromUtf8("\xc3\xa9"));
+    EXPECT_EQ(later.OnFind(), kFound);
+    EXPECT_EQ(utf8.State(), "caf^\xc3\xa9|");
+}
+
 TEST_F(SearchDialogsTest, FindOptionsAndMissingText) {
     CommandFixture f("|Word words word");
     FindDialog dialog(&f.View(), nullptr, &m_settings);
