@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "project/ProjectPaths.h"
+#include "settings/Preferences.h"
 #include "syntax/CLanguage.h"
 #include "syntax/CLanguages.h"
 #include "tags/TagPattern.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -40,6 +42,20 @@ namespace {
 
 QString Q(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The tags settings of the preferences: what new projects start with, and the program and
+// arguments that may run without an update by hand.
+TagsSettings TagsPreferenceSettings() {
+    const CPreferences& prefs = Prefs();
+    TagsSettings settings;
+    settings.enabled = prefs.TagsEnabled();
+    settings.program = prefs.TagsProgram();
+    settings.args = prefs.TagsArgs();
+    settings.autoUpdate = prefs.TagsAuto();
+    settings.period = prefs.TagsPeriod();
+    settings.kbdDelay = prefs.TagsKbdDelay();
+    return settings;
 }
 
 // Notes every key press of the program: automatic updates wait for the keyboard to rest.
@@ -75,7 +91,8 @@ TagsView* CMainFrame::TagsPane() const {
 void CMainFrame::CreateTagsMenu() {
     m_tags = std::make_unique<TagsState>();
     TagsManager& manager = m_tags->manager;
-    manager.preferences = TagsSettings();
+    manager.currentPreferences = TagsPreferenceSettings;
+    m_project->projects.newProjectTags = TagsPreferenceSettings;
     manager.languages = [] { return TagLanguageMap(Languages()); };
     m_tags->view = new TagsView(this);
     m_project->view->Tabs()->addTab(m_tags->view, "Tags View");
@@ -126,20 +143,21 @@ void CMainFrame::CreateTagsMenu() {
     connect(MdiArea(), &QMdiArea::subWindowActivated, this, [colourDocuments] { colourDocuments(); });
 
     QMenu* menu = menuBar()->addMenu("T&ags");
-    const auto add = [&](const char* text, const char* tip, auto slot) {
+    const auto add = [&](const char* text, const char* key, const char* tip, auto slot) {
         QAction* action = menu->addAction(text);
+        action->setShortcut(QKeySequence(key));
         action->setStatusTip(tip);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add("&Update Tags", "Runs the tags generator over the active project's folder",
+    add("&Update Tags", "Ctrl+F12", "Runs the tags generator over the active project's folder",
         [this] { OnUpdateTags(); });
-    add("&Jump to Tag", "Goes to the definition of the name at the caret", [this] { OnJumpToTag(); });
-    add("Tags &Selector", "Type a name to go to its definition", [this] {
+    add("&Jump to Tag", "F12", "Goes to the definition of the name at the caret", [this] { OnJumpToTag(); });
+    add("Tags &Selector", "Shift+F12", "Type a name to go to its definition", [this] {
         m_tags->combo->setFocus();
         m_tags->combo->lineEdit()->selectAll();
     });
-    add("Tags &View", "Shows the tags of the open projects", [this] {
+    add("Tags &View", "Ctrl+Shift+F12", "Shows the tags of the open projects", [this] {
         m_project->view->show();
         m_project->view->Tabs()->setCurrentWidget(m_tags->view);
     });

@@ -767,30 +767,22 @@ void CCompiler::Statement(const TokenSet& follow) {
         SkipTo(follow);
         return;
     }
+    // The statements that start with a keyword of their own and parse themselves.
+    using Rule = void (CCompiler::*)(const TokenSet&);
+    static constexpr std::pair<T, Rule> kKeywordStatements[] = {
+        {T::Struct, &CCompiler::ClassDeclaration}, {T::Class, &CCompiler::ClassDeclaration},
+        {T::If, &CCompiler::IfStatement},          {T::While, &CCompiler::WhileStatement},
+        {T::Do, &CCompiler::DoStatement},          {T::For, &CCompiler::ForStatement},
+        {T::Switch, &CCompiler::SwitchStatement},  {T::Return, &CCompiler::ReturnStatement},
+    };
+    for (const auto& [token, rule] : kKeywordStatements) {
+        if (Tok() == token) {
+            (this->*rule)(follow);
+            return;
+        }
+    }
     const TokenSet end = follow | Set({T::Semicolon});
     switch (Tok()) {
-    case T::Struct:
-    case T::Class:
-        ClassDeclaration(follow);
-        return;
-    case T::If:
-        IfStatement(follow);
-        return;
-    case T::While:
-        WhileStatement(follow);
-        return;
-    case T::Do:
-        DoStatement(follow);
-        return;
-    case T::For:
-        ForStatement(follow);
-        return;
-    case T::Switch:
-        SwitchStatement(follow);
-        return;
-    case T::Return:
-        ReturnStatement(follow);
-        return;
     case T::Break:
     case T::Continue: {
         const bool isBreak = Is(T::Break);

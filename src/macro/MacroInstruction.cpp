@@ -118,110 +118,85 @@ std::string MacroImmediateText(const MacroValue& value) {
     }
 }
 
-MacroInstruction MacroInstruction::Load(MacroOperand to, MacroOperand from) {
+namespace {
+
+// An instruction with its operands; the constructors below name them.
+MacroInstruction Make(MacroOpcode opcode, MacroOperand first = MacroOperand::A,
+                      MacroOperand second = MacroOperand::A, int32_t a = 0, int32_t b = 0) {
     MacroInstruction i;
-    i.opcode = MacroOpcode::Load;
-    i.first = to;
-    i.second = from;
+    i.opcode = opcode;
+    i.first = first;
+    i.second = second;
+    i.a = a;
+    i.b = b;
     return i;
 }
 
+} // namespace
+
+MacroInstruction MacroInstruction::Load(MacroOperand to, MacroOperand from) {
+    return Make(MacroOpcode::Load, to, from);
+}
+
 MacroInstruction MacroInstruction::LoadImmediate(MacroOperand to, MacroValue value) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Load;
-    i.first = to;
-    i.second = MacroOperand::Immediate;
+    MacroInstruction i = Make(MacroOpcode::Load, to, MacroOperand::Immediate);
     i.value = std::move(value);
     return i;
 }
 
 MacroInstruction MacroInstruction::Index(MacroOperand area, MacroOperand from) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Index;
-    i.first = area;
-    i.second = from;
-    return i;
+    return Make(MacroOpcode::Index, area, from);
 }
 
 MacroInstruction MacroInstruction::IndexImmediate(MacroOperand area, int32_t index) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Index;
-    i.first = area;
-    i.second = MacroOperand::Immediate;
-    i.a = index;
-    return i;
+    return Make(MacroOpcode::Index, area, MacroOperand::Immediate, index);
 }
 
 MacroInstruction MacroInstruction::Call(int32_t target) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Call;
-    i.a = target;
-    return i;
+    return Make(MacroOpcode::Call, MacroOperand::A, MacroOperand::A, target);
 }
 
 MacroInstruction MacroInstruction::CallBuiltin(int32_t id, std::string name) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Call;
-    i.a = id;
+    MacroInstruction i = Call(id);
     i.builtin = true;
     i.name = std::move(name);
     return i;
 }
 
 MacroInstruction MacroInstruction::Ret() {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Ret;
-    return i;
+    return Make(MacroOpcode::Ret);
 }
 
 MacroInstruction MacroInstruction::Eval(MacroOperator op) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Eval;
+    MacroInstruction i = Make(MacroOpcode::Eval);
     i.op = op;
     return i;
 }
 
 MacroInstruction MacroInstruction::Jump(MacroOpcode kind, int32_t target) {
-    MacroInstruction i;
-    i.opcode = kind;
-    i.a = target;
-    return i;
+    return Make(kind, MacroOperand::A, MacroOperand::A, target);
 }
 
 MacroInstruction MacroInstruction::JumpCompare(MacroOpcode kind, int32_t target, MacroValue constant) {
-    MacroInstruction i;
-    i.opcode = kind;
-    i.a = target;
+    MacroInstruction i = Jump(kind, target);
     i.value = std::move(constant);
     return i;
 }
 
 MacroInstruction MacroInstruction::PushFrame(int32_t args, int32_t locals) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::PushFrm;
-    i.a = args;
-    i.b = locals;
-    return i;
+    return Make(MacroOpcode::PushFrm, MacroOperand::A, MacroOperand::A, args, locals);
 }
 
 MacroInstruction MacroInstruction::PopFrame() {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::PopFrm;
-    return i;
+    return Make(MacroOpcode::PopFrm);
 }
 
 MacroInstruction MacroInstruction::Push(MacroOperand reg) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Push;
-    i.first = reg;
-    return i;
+    return Make(MacroOpcode::Push, reg);
 }
 
 MacroInstruction MacroInstruction::Pop(MacroOperand reg) {
-    MacroInstruction i;
-    i.opcode = MacroOpcode::Pop;
-    i.first = reg;
-    return i;
+    return Make(MacroOpcode::Pop, reg);
 }
 
 std::string MacroInstruction::Text() const {

@@ -47,10 +47,11 @@ struct MacroMachine::Step {
         PopFrmEval,    // PopFrm; Load R = A; Pop A; Eval op
         // Integer forms of the commonest runs, taken through `dispatch` only; when the values are
         // not plain integers in existing slots they go on as the general step of their `code`.
-        AddVarImm,      // UpdateVar with Plus and an INT constant (i++)
-        LessVarImmJz,   // TestVarImmJz with Less and an INT constant (i < n)
-        AddVarVarStore, // VarOpVarStore with Plus (s = s + i)
-        End,            // past the last instruction
+        AddVarImm,       // UpdateVar with Plus and an INT constant (i++)
+        LessVarImmJz,    // TestVarImmJz with Less and an INT constant (i < n)
+        AddVarVarStore,  // VarOpVarStore with Plus (s = s + i)
+        AddVarImmLessJz, // AddVarImm going on to a LessVarImmJz of the same variable (i++; i < n)
+        End,             // past the last instruction
         CodeCount,
     };
     Code code = Ret;
@@ -69,6 +70,15 @@ struct MacroMachine::Step {
     int32_t next = 0;
     const MacroValue* imm = nullptr;
     bool toTest = false; // UpdateVar: the next step is a TestVarImmJz (a for loop's step and test)
+    // The integer forms leave A and R as the instructions would only where a later instruction
+    // may read them: on the way on (`next`) and on the way to the jump target.
+    bool regsAtNext = true;
+    bool regsAtTarget = true;
+    // AddVarImmLessJz: the test's constant and ways on.
+    int32_t immInt2 = 0;
+    int32_t next2 = 0;
+    int32_t target2 = 0;
+    const void* label = nullptr; // where Run runs the step (its `dispatch`)
 };
 
 namespace {
@@ -301,26 +311,114 @@ void MacroMachine::Translate() {
         else if (s.code == Step::VarOpVarStore && s.op == MacroOperator::Plus)
             s.dispatch = Step::AddVarVarStore;
     }
+
+    // Which registers a step must leave behind: only those some later instruction may read.
+    for (size_t i = 0; i < n; ++i) {
+        Step& s = m_steps[i];
+        if (s.code < Step::LoadVar || s.code == Step::PushCall || s.code >= Step::PopFrmPush)
+            continue;
+        const bool jumps =
+            s.code == Step::EvalImmJz || s.code == Step::EvalJz || s.code == Step::TestVarImmJz;
+        const auto next = static_cast<size_t>(s.next);
+        const auto target = static_cast<size_t>(s.target);
+        if (s.code != Step::EvalJz) // Eval leaves X alone
+            s.needX = !Dead(MacroOperand::X, next) || (jumps && !Dead(MacroOperand::X, target));
+        s.regsAtNext = !Dead(MacroOperand::A, next) || !Dead(MacroOperand::R, next);
+        s.regsAtTarget = jumps && (!Dead(MacroOperand::A, target) || !Dead(MacroOperand::R, target));
+    }
+    // A loop's step and test at once: i++ going on to i < n.
+    for (size_t i = 0; i < n; ++i) {
+        Step& s = m_steps[i];
+        if (s.dispatch != Step::AddVarImm || !s.toTest)
+            continue;
+        const Step& t = m_steps[static_cast<size_t>(s.next)];
+        if (t.dispatch != Step::LessVarImmJz || t.area != s.area || t.index != s.index)
+            continue;
+        s.dispatch = Step::AddVarImmLessJz;
+        s.immInt2 = t.immInt;
+        s.next2 = t.next;
+        s.target2 = t.target;
+        s.needX = t.needX;
+        s.regsAtNext = t.regsAtNext;
+        s.regsAtTarget = t.regsAtTarget;
+    }
 }
 
-void MacroMachine::RefreshFrame() {
-    if (m_frames.empty()) {
-        m_argBase = m_localBase = nullptr;
-        m_argCount = m_localCount = 0;
-    } else {
-        const Frame& f = m_frames.back();
-        m_topBase = f.base;
-        m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
-        m_topSerial = f.serial;
-        m_argBase = m_slots.data() + f.base;
-        m_argCount = f.args;
-        m_localBase = m_argBase + f.args;
-        m_localCount = f.locals;
+// Whether every way on from instruction `i` sets the register before reading it (or never reads
+// it). Calls, returns and long ways count as reading: the register stays as the listing leaves it.
+bool MacroMachine::Dead(MacroOperand reg, size_t i) const {
+    int budget = 32; // instructions looked at, all ways together
+    return Dead(reg, i, budget);
+}
+
+bool MacroMachine::Dead(MacroOperand reg, size_t i, int& budget) const {
+    const std::vector<MacroInstruction>& code = m_program.code;
+    const auto reads = [reg](MacroOperand operand) {
+        return operand == reg || (operand == MacroOperand::AtX && reg == MacroOperand::X);
+    };
+    for (; budget > 0; --budget) {
+        if (i >= code.size())
+            return reg != MacroOperand::A; // A is what the run leaves for its caller
+        const MacroInstruction& in = code[i];
+        switch (in.opcode) {
+        case MacroOpcode::Load:
+            if (reads(in.second) || (in.first == MacroOperand::AtX && reg == MacroOperand::X))
+                return false;
+            if (in.first == reg)
+                return true;
+            break;
+        case MacroOpcode::Index:
+            if (reads(in.second) || (in.first == MacroOperand::AtX && reg == MacroOperand::X))
+                return false;
+            if (reg == MacroOperand::X)
+                return true;
+            break;
+        case MacroOpcode::Eval:
+            if (reg != MacroOperand::X)
+                return false;
+            break;
+        case MacroOpcode::Jz:
+        case MacroOpcode::Jnz:
+        case MacroOpcode::Je:
+        case MacroOpcode::Jne:
+            if (reg == MacroOperand::A || in.a < 0 || !Dead(reg, static_cast<size_t>(in.a), budget))
+                return false;
+            break;
+        case MacroOpcode::Jmp:
+            if (in.a < 0)
+                return false;
+            i = static_cast<size_t>(in.a);
+            continue;
+        case MacroOpcode::Push:
+            if (in.first == reg)
+                return false;
+            break;
+        case MacroOpcode::Pop: // sets nothing when the stack is empty
+        case MacroOpcode::PushFrm:
+        case MacroOpcode::PopFrm:
+            break;
+        case MacroOpcode::Call:
+        case MacroOpcode::Ret:
+            return false;
+        }
+        ++i;
     }
-    m_areaBase[static_cast<uint8_t>(MacroOperand::Local)] = m_localBase;
-    m_areaCount[static_cast<uint8_t>(MacroOperand::Local)] = m_localCount;
-    m_areaBase[static_cast<uint8_t>(MacroOperand::Argument)] = m_argBase;
-    m_areaCount[static_cast<uint8_t>(MacroOperand::Argument)] = m_argCount;
+    return false;
+}
+
+[[gnu::always_inline]] inline void MacroMachine::RefreshFrame() {
+    if (m_frames.empty()) {
+        m_areaBase[kLocalArea] = m_areaBase[kArgumentArea] = nullptr;
+        m_areaCount[kLocalArea] = m_areaCount[kArgumentArea] = 0;
+        return;
+    }
+    const Frame& f = m_frames.back();
+    m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
+    m_topSerial = f.serial;
+    m_areaBase[kArgumentArea] = m_slots.data() + f.base;
+    m_areaCount[kArgumentArea] = f.args;
+    m_areaBase[kLocalArea] = m_slots.data() + f.base + f.args;
+    m_areaCount[kLocalArea] = f.locals;
 }
 
 void MacroMachine::SetXSlow(uint8_t area, int32_t index) {
@@ -335,7 +433,7 @@ void MacroMachine::SetXSlow(uint8_t area, int32_t index) {
     case MacroOperand::Local:
     case MacroOperand::Argument: {
         const bool local = static_cast<MacroOperand>(area) == MacroOperand::Local;
-        if (m_frames.empty() || i >= (local ? m_localCount : m_argCount))
+        if (m_frames.empty() || i >= m_areaCount[area])
             break;
         const Frame& f = m_frames.back();
         m_x.SetRef(MacroArea::Frame, f.base + i + (local ? f.args : 0),
@@ -465,7 +563,7 @@ bool MacroMachine::IndexElement(int64_t index) {
     return true;
 }
 
-bool MacroMachine::PushValue(MacroValue v) {
+[[gnu::always_inline]] inline bool MacroMachine::PushValue(MacroValue v) {
     if (m_stack.size() >= m_limits.maxStack) {
         Fail(StrFormat("The value stack holds more than %zu values", m_limits.maxStack));
         return false;
@@ -490,22 +588,47 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
     // The first pushed argument is slot 0; the top of the stack is the last argument, and missing
     // ones (the first when the stack runs short) stay UNDEFINED, as do the locals.
     const size_t have = std::min<size_t>(n, m_stack.size());
-    for (size_t i = have; i < n; ++i)
-        m_slots.emplace_back();
-    const auto first = m_stack.end() - static_cast<std::ptrdiff_t>(have);
-    m_slots.insert(m_slots.end(), std::make_move_iterator(first), std::make_move_iterator(m_stack.end()));
-    m_stack.erase(first, m_stack.end());
-    for (uint32_t i = 0; i < m; ++i)
-        m_slots.emplace_back();
+    m_slots.resize(f.base + n + m);
+    MacroValue* slots = m_slots.data() + f.base + (n - have);
+    MacroValue* from = m_stack.data() + (m_stack.size() - have);
+    for (size_t i = 0; i < have; ++i)
+        slots[i] = std::move(from[i]);
+    m_stack.resize(m_stack.size() - have);
     m_frames.push_back(f);
     RefreshFrame();
     return true;
 }
 
-void MacroMachine::PopFrame() {
+[[gnu::always_inline]] inline bool MacroMachine::PushCallFrame(uint32_t n, uint32_t m) {
+    // The last argument is A, the others the top n - 1 values of the stack; as in PushFrame, the
+    // first ones stay UNDEFINED when the stack runs short.
+    if (m_frames.size() >= m_limits.maxDepth || m > m_limits.maxStack ||
+        m_slots.size() + n + m > m_limits.maxStack * 4 || m_stack.size() >= m_limits.maxStack) [[unlikely]]
+        return PushValue(m_a) && PushFrame(static_cast<int32_t>(n), static_cast<int32_t>(m));
+    const size_t base = m_slots.size();
+    MacroValue* slots = m_slots.PushUndefined(n + m);
+    if (n > 1) {
+        const size_t have = std::min<size_t>(n - 1, m_stack.size());
+        MacroValue* from = m_stack.data() + (m_stack.size() - have);
+        for (size_t i = 0; i < have; ++i)
+            slots[n - 1 - have + i] = std::move(from[i]);
+        m_stack.PopTo(m_stack.size() - have);
+    }
+    slots[n - 1].AssignFrom(m_a);
+    m_frames.push_back(Frame{static_cast<uint32_t>(base), n, m, m_nextSerial++});
+    m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
+    m_topSerial = m_frames.back().serial;
+    m_areaBase[kArgumentArea] = slots;
+    m_areaCount[kArgumentArea] = n;
+    m_areaBase[kLocalArea] = slots + n;
+    m_areaCount[kLocalArea] = m;
+    return true;
+}
+
+[[gnu::always_inline]] inline void MacroMachine::PopFrame() {
     if (m_frames.empty())
         return;
-    m_slots.resize(m_frames.back().base);
+    m_slots.PopTo(m_frames.back().base);
     m_frames.pop_back();
     RefreshFrame();
 }
@@ -553,7 +676,7 @@ void MacroMachine::Fail(std::string message) {
     }
 }
 
-void MacroMachine::LoadStep(const MacroInstruction& in) {
+bool MacroMachine::LoadStep(const MacroInstruction& in) {
     MacroValue value;
     switch (in.second) {
     case MacroOperand::Immediate:
@@ -587,8 +710,10 @@ void MacroMachine::LoadStep(const MacroInstruction& in) {
         m_a = std::move(value);
         break;
     }
-    if (!ok || m_memory.Exceeded())
-        Fail(MemoryMessage());
+    if (ok && !m_memory.Exceeded())
+        return true;
+    Fail(MemoryMessage());
+    return false;
 }
 
 MacroRunResult MacroMachine::Run() {
@@ -603,7 +728,8 @@ MacroRunResult MacroMachine::Run() {
     auto reg = [&](MacroOperand r) -> MacroValue& {
         return r == MacroOperand::R ? m_r : (r == MacroOperand::X ? m_x : m_a);
     };
-    auto eval = [&](MacroOperator op) -> bool {
+    // False when the run failed (the message is set).
+    auto eval = [&](MacroOperator op) __attribute__((always_inline))->bool {
         if (m_a.Kind() == MacroKind::Int && m_r.Kind() == MacroKind::Int) {
             int32_t v;
             if (FastInt(op, m_a.IntValue(), m_r.IntValue(), v)) {
@@ -624,7 +750,7 @@ MacroRunResult MacroMachine::Run() {
     };
     // The fused steps read and write variables straight in their slots; a slot holding a link,
     // or one that does not exist, goes the general way through X.
-    auto readVar = [&](uint8_t area, int32_t index, MacroValue& to) {
+    auto readVar = [&](uint8_t area, int32_t index, MacroValue & to) __attribute__((always_inline)) {
         MacroValue* slot = FastSlot(area, index);
         if (slot && slot->Kind() != MacroKind::Reference) {
             to.AssignFrom(*slot);
@@ -633,28 +759,25 @@ MacroRunResult MacroMachine::Run() {
         m_x = AreaRef(area, index);
         LoadFromX(to);
     };
-    auto writeVar = [&](uint8_t area, int32_t index) {
+    // False when the run failed.
+    auto writeVar = [&](uint8_t area, int32_t index) __attribute__((always_inline))->bool {
         MacroValue* slot = FastSlot(area, index);
         if (slot && slot->Kind() <= MacroKind::Real && m_a.Kind() <= MacroKind::Real) {
             slot->AssignFrom(m_a);
-            return;
+            return true;
         }
         m_x = AreaRef(area, index);
-        if (!StoreAtX(m_a))
-            Fail(MemoryMessage());
+        if (StoreAtX(m_a))
+            return true;
+        Fail(MemoryMessage());
+        return false;
     };
-    // A jump keeps pc in a register: no lambda takes it.
-#define KORV_JUMP(to)                                                                                        \
-    do {                                                                                                     \
-        const int64_t target_ = (to);                                                                        \
-        if (target_ < 0)                                                                                     \
-            Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target_)));           \
-        else                                                                                                 \
-            pc = target_ < n ? target_ : n;                                                                  \
-    } while (0)
 
     // Threaded dispatch: each step ends in a jump of its own to the next, which the processor
-    // predicts far better than one shared jump.
+    // predicts far better than one shared jump. The stop flag is looked at only where the run may
+    // come back to code it ran before (a jump back, a call, a return) and after a built-in: a
+    // stop still ends any loop at once, and straight-line code has no test to pay. A step that
+    // fails ends the run at once.
     static void* const kLabels[] = {
         &&L_Load,
         &&L_Index,
@@ -687,18 +810,53 @@ MacroRunResult MacroMachine::Run() {
         &&L_AddVarImm,
         &&L_LessVarImmJz,
         &&L_AddVarVarStore,
+        &&L_AddVarImmLessJz,
         &&L_End,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == Step::CodeCount);
+    for (Step& s : m_steps)
+        s.label = kLabels[s.dispatch];
     const Step* sp = nullptr;
+    // Runs the step at pc.
+#define KORV_DISPATCH                                                                                        \
+    do {                                                                                                     \
+        sp = &steps[pc];                                                                                     \
+        ++count;                                                                                             \
+        goto * sp->label;                                                                                    \
+    } while (0)
+    // Runs the step at pc unless the run was stopped.
 #define KORV_NEXT                                                                                            \
     do {                                                                                                     \
         if (m_stop.load(std::memory_order_relaxed))                                                          \
             goto done;                                                                                       \
-        sp = &steps[pc];                                                                                     \
-        ++count;                                                                                             \
-        goto* kLabels[sp->dispatch];                                                                         \
+        KORV_DISPATCH;                                                                                       \
     } while (0)
+    // Goes on at `to`, a valid index; a way back looks at the stop flag.
+#define KORV_GOTO(to)                                                                                        \
+    do {                                                                                                     \
+        const int64_t from_ = pc;                                                                            \
+        pc = (to);                                                                                           \
+        if (pc <= from_)                                                                                     \
+            KORV_NEXT;                                                                                       \
+        KORV_DISPATCH;                                                                                       \
+    } while (0)
+    // A jump: a target before the program fails the run, one past its end finishes it.
+#define KORV_JUMP(to)                                                                                        \
+    do {                                                                                                     \
+        const int64_t target_ = (to);                                                                        \
+        if (target_ < 0) {                                                                                   \
+            Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target_)));           \
+            goto done;                                                                                       \
+        }                                                                                                    \
+        KORV_GOTO(target_ < n ? target_ : n);                                                                \
+    } while (0)
+    // Leaves A and R as the fused instructions would.
+#define KORV_SET_REGS(a, r)                                                                                  \
+    do {                                                                                                     \
+        m_r.SetInt(r);                                                                                       \
+        m_a.SetInt(a);                                                                                       \
+    } while (0)
+
 resume:
     KORV_NEXT;
     {
@@ -707,39 +865,41 @@ resume:
             --count; // not an instruction
             goto done;
         L_Load:
-            LoadStep(code[static_cast<size_t>(pc)]);
+            if (!LoadStep(code[static_cast<size_t>(pc)]))
+                goto done;
             ++pc;
-            KORV_NEXT;
+            KORV_DISPATCH;
         L_Index : {
             int64_t index = sp->index;
             if (sp->reg != MacroOperand::Immediate && !IndexValue(reg(sp->reg), index))
                 index = -1;
-            if (static_cast<MacroOperand>(sp->area) == MacroOperand::AtX)
-                IndexElement(index);
-            else
+            if (static_cast<MacroOperand>(sp->area) == MacroOperand::AtX) {
+                if (!IndexElement(index))
+                    goto done;
+            } else {
                 m_x = AreaRef(sp->area, index);
+            }
             ++pc;
-            KORV_NEXT;
+            KORV_DISPATCH;
         }
         L_LoadVar:
             readVar(sp->area, sp->index, sp->reg == MacroOperand::R ? m_r : m_a);
             if (sp->needX)
                 SetX(sp->area, sp->index);
-            pc = sp->next;
-            KORV_NEXT;
+            KORV_GOTO(sp->next);
         L_StoreVar:
-            writeVar(sp->area, sp->index);
+            if (!writeVar(sp->area, sp->index))
+                goto done;
             if (sp->needX)
                 SetX(sp->area, sp->index);
-            pc = sp->next;
-            KORV_NEXT;
+            KORV_GOTO(sp->next);
         L_EvalVar:
             readVar(sp->area, sp->index, m_r);
             if (sp->needX)
                 SetX(sp->area, sp->index);
-            if (eval(sp->op))
-                pc = sp->next;
-            KORV_NEXT;
+            if (!eval(sp->op))
+                goto done;
+            KORV_GOTO(sp->next);
         L_VarOpVarStore : {
             // Integers all through: no value is built.
             MacroValue* x = FastSlot(sp->area, sp->index);
@@ -747,78 +907,95 @@ resume:
             MacroValue* z = FastSlot(sp->area3, sp->index3);
             int32_t v;
             if (x && y && z && x->Kind() == MacroKind::Int && y->Kind() == MacroKind::Int &&
-                z->Kind() <= MacroKind::Real && m_a.Kind() <= MacroKind::Real &&
-                m_r.Kind() <= MacroKind::Real && FastInt(sp->op, x->IntValue(), y->IntValue(), v)) {
-                m_r.SetInt(y->IntValue());
-                m_a.SetInt(v);
+                z->Kind() <= MacroKind::Real && FastInt(sp->op, x->IntValue(), y->IntValue(), v)) {
+                KORV_SET_REGS(v, y->IntValue());
                 z->SetInt(v);
                 if (sp->needX)
                     SetX(sp->area3, sp->index3);
-                pc = sp->next;
-                KORV_NEXT;
+                KORV_GOTO(sp->next);
             }
             readVar(sp->area, sp->index, m_a);
             readVar(sp->area2, sp->index2, m_r);
-            if (!eval(sp->op))
-                KORV_NEXT;
-            writeVar(sp->area3, sp->index3);
+            if (!eval(sp->op) || !writeVar(sp->area3, sp->index3))
+                goto done;
             if (sp->needX)
                 SetX(sp->area3, sp->index3);
-            pc = sp->next;
-            KORV_NEXT;
+            KORV_GOTO(sp->next);
         }
         L_AddVarImm : {
             MacroValue* x = FastSlot(sp->area, sp->index);
-            if (!x || x->Kind() != MacroKind::Int || m_a.Kind() > MacroKind::Real ||
-                m_r.Kind() > MacroKind::Real)
+            if (!x || x->Kind() != MacroKind::Int)
                 goto L_UpdateVar;
             const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
                                                    static_cast<uint32_t>(sp->immInt));
-            m_r.SetInt(sp->immInt);
-            m_a.SetInt(v);
             x->SetInt(v);
+            if (sp->regsAtNext)
+                KORV_SET_REGS(v, sp->immInt);
             if (sp->needX)
                 SetX(sp->area, sp->index);
-            pc = sp->next;
             if (sp->toTest) {
+                const int64_t from = pc;
+                pc = sp->next;
+                if (pc <= from && m_stop.load(std::memory_order_relaxed))
+                    goto done;
                 sp = &steps[pc];
                 ++count;
-                goto* kLabels[sp->dispatch];
+                goto L_TestVarImmJz;
             }
-            KORV_NEXT;
+            KORV_GOTO(sp->next);
+        }
+        L_AddVarImmLessJz : {
+            // i++ and i < n together; the loop's jump back looks at the stop flag.
+            MacroValue* x = FastSlot(sp->area, sp->index);
+            if (!x || x->Kind() != MacroKind::Int)
+                goto L_UpdateVar;
+            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
+                                                   static_cast<uint32_t>(sp->immInt));
+            x->SetInt(v);
+            ++count; // the test
+            const bool less = v < sp->immInt2;
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            if (less) {
+                if (sp->regsAtNext)
+                    KORV_SET_REGS(1, sp->immInt2);
+                KORV_JUMP(sp->next2);
+            }
+            if (sp->regsAtTarget)
+                KORV_SET_REGS(0, sp->immInt2);
+            KORV_JUMP(sp->target2);
         }
         L_LessVarImmJz : {
             MacroValue* x = FastSlot(sp->area, sp->index);
-            if (!x || x->Kind() != MacroKind::Int || m_a.Kind() > MacroKind::Real ||
-                m_r.Kind() > MacroKind::Real)
+            if (!x || x->Kind() != MacroKind::Int)
                 goto L_TestVarImmJz;
             const bool less = x->IntValue() < sp->immInt;
-            m_r.SetInt(sp->immInt);
-            m_a.SetInt(less);
             if (sp->needX)
                 SetX(sp->area, sp->index);
-            if (less)
-                pc = sp->next;
-            else
-                KORV_JUMP(sp->target);
-            KORV_NEXT;
+            if (less) {
+                if (sp->regsAtNext)
+                    KORV_SET_REGS(1, sp->immInt);
+                KORV_GOTO(sp->next);
+            }
+            if (sp->regsAtTarget)
+                KORV_SET_REGS(0, sp->immInt);
+            KORV_JUMP(sp->target);
         }
         L_AddVarVarStore : {
             MacroValue* x = FastSlot(sp->area, sp->index);
             MacroValue* y = FastSlot(sp->area2, sp->index2);
             MacroValue* z = FastSlot(sp->area3, sp->index3);
             if (!x || !y || !z || x->Kind() != MacroKind::Int || y->Kind() != MacroKind::Int ||
-                z->Kind() > MacroKind::Real || m_a.Kind() > MacroKind::Real || m_r.Kind() > MacroKind::Real)
+                z->Kind() > MacroKind::Real)
                 goto L_VarOpVarStore;
             const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
                                                    static_cast<uint32_t>(y->IntValue()));
-            m_r.SetInt(y->IntValue());
-            m_a.SetInt(v);
+            if (sp->regsAtNext)
+                KORV_SET_REGS(v, y->IntValue());
             z->SetInt(v);
             if (sp->needX)
                 SetX(sp->area3, sp->index3);
-            pc = sp->next;
-            KORV_NEXT;
+            KORV_GOTO(sp->next);
         }
         L_TestVarImmJz:
         L_UpdateVar : {
@@ -826,26 +1003,25 @@ resume:
             const MacroValue& imm = *sp->imm;
             int32_t v;
             if (x && x->Kind() == MacroKind::Int && imm.Kind() == MacroKind::Int &&
-                m_a.Kind() <= MacroKind::Real && m_r.Kind() <= MacroKind::Real &&
                 FastInt(sp->op, x->IntValue(), imm.IntValue(), v)) {
-                m_r.SetInt(imm.IntValue());
-                m_a.SetInt(v);
+                KORV_SET_REGS(v, imm.IntValue());
                 if (sp->code == Step::UpdateVar)
                     x->SetInt(v);
                 if (sp->needX)
                     SetX(sp->area, sp->index);
-                if (sp->code == Step::TestVarImmJz && v == 0) {
+                if (sp->code == Step::TestVarImmJz && v == 0)
                     KORV_JUMP(sp->target);
-                } else {
+                if (sp->toTest) {
+                    // A loop's step goes straight on to its test, without a dispatch between.
+                    const int64_t from = pc;
                     pc = sp->next;
-                    if (sp->toTest) {
-                        // A loop's step goes straight on to its test, without a dispatch between.
-                        sp = &steps[pc];
-                        ++count;
-                        goto L_TestVarImmJz;
-                    }
+                    if (pc <= from && m_stop.load(std::memory_order_relaxed))
+                        goto done;
+                    sp = &steps[pc];
+                    ++count;
+                    goto L_TestVarImmJz;
                 }
-                KORV_NEXT;
+                KORV_GOTO(sp->next);
             }
             readVar(sp->area, sp->index, m_a);
             goto withImmediate;
@@ -859,87 +1035,96 @@ resume:
             int32_t v;
             if (m_a.Kind() == MacroKind::Int && imm.Kind() == MacroKind::Int &&
                 FastInt(sp->op, m_a.IntValue(), imm.IntValue(), v)) {
-                m_r.SetInt(imm.IntValue());
-                m_a.SetInt(v);
+                KORV_SET_REGS(v, imm.IntValue());
             } else {
                 m_r = imm;
                 if (!eval(sp->op))
-                    KORV_NEXT;
+                    goto done;
             }
-            if (sp->code == Step::UpdateVar)
-                writeVar(sp->area, sp->index);
+            if (sp->code == Step::UpdateVar && !writeVar(sp->area, sp->index))
+                goto done;
             if (sp->needX && sp->code >= Step::VarImm)
                 SetX(sp->area, sp->index);
             if ((sp->code == Step::EvalImmJz || sp->code == Step::TestVarImmJz) && !m_a.IsTrue())
                 KORV_JUMP(sp->target);
-            else
-                pc = sp->next;
-            KORV_NEXT;
+            KORV_GOTO(sp->next);
         }
         L_EvalJz:
             if (!eval(sp->op))
-                KORV_NEXT;
+                goto done;
             if (!m_a.IsTrue())
                 KORV_JUMP(sp->target);
-            else
-                pc = sp->next;
-            KORV_NEXT;
+            KORV_GOTO(sp->next);
         L_Eval:
-            if (eval(sp->op))
-                ++pc;
-            KORV_NEXT;
+            if (!eval(sp->op))
+                goto done;
+            ++pc;
+            KORV_DISPATCH;
         L_Call:
-            if (PushValue(MacroValue::Int(static_cast<int32_t>(pc + 1))))
+            if (!PushValue(MacroValue::Int(static_cast<int32_t>(pc + 1))))
+                goto done;
+            if (sp->target < 0)
                 KORV_JUMP(sp->target);
+            pc = sp->target < n ? sp->target : n;
             KORV_NEXT;
         L_CallBuiltin:
-            if (CallBuiltin(code[static_cast<size_t>(pc)]))
-                ++pc;
-            KORV_NEXT;
+            if (!CallBuiltin(code[static_cast<size_t>(pc)]))
+                goto done;
+            ++pc;
+            KORV_NEXT; // AppExit stops before the next instruction
         L_Ret:
             if (m_stack.empty()) {
                 pc = n; // nothing to return to: the run is over
+                goto done;
             } else {
-                const int32_t target = m_stack.back().AsInt();
+                const MacroValue& top = m_stack.back();
+                const int32_t target = top.Kind() == MacroKind::Int ? top.IntValue() : top.AsInt();
                 m_stack.pop_back();
-                KORV_JUMP(target);
+                if (target < 0)
+                    KORV_JUMP(target);
+                pc = target < n ? target : n;
             }
             KORV_NEXT;
         L_Jmp:
             KORV_JUMP(sp->target);
-            KORV_NEXT;
         L_Jz:
             if (!m_a.IsTrue())
                 KORV_JUMP(sp->target);
-            else
-                ++pc;
-            KORV_NEXT;
+            ++pc;
+            KORV_DISPATCH;
         L_Jnz:
             if (m_a.IsTrue())
                 KORV_JUMP(sp->target);
-            else
-                ++pc;
-            KORV_NEXT;
+            ++pc;
+            KORV_DISPATCH;
         L_Je:
         L_Jne:
             if (MacroValuesEqual(m_a, *sp->imm) == (sp->code == Step::Je))
                 KORV_JUMP(sp->target);
-            else
-                ++pc;
-            KORV_NEXT;
+            ++pc;
+            KORV_DISPATCH;
         L_PushFrm:
-            if (PushFrame(sp->index, sp->target))
-                ++pc;
-            KORV_NEXT;
+            if (!PushFrame(sp->index, sp->target))
+                goto done;
+            ++pc;
+            KORV_DISPATCH;
         L_PushCall:
-            if (PushValue(m_a) && PushFrame(sp->index, sp->index2) && PushValue(MacroValue::Int(sp->next)))
+            if (sp->index > 0 ? !PushCallFrame(static_cast<uint32_t>(sp->index),
+                                               static_cast<uint32_t>(std::max(sp->index2, 0)))
+                              : !(PushValue(m_a) && PushFrame(sp->index, sp->index2)))
+                goto done;
+            if (!PushValue(MacroValue::Int(sp->next)))
+                goto done;
+            if (sp->target < 0)
                 KORV_JUMP(sp->target);
+            pc = sp->target < n ? sp->target : n;
             KORV_NEXT;
         L_PopFrmPush:
             PopFrame();
-            if (PushValue(m_a))
-                pc = sp->next;
-            KORV_NEXT;
+            if (!PushValue(m_a))
+                goto done;
+            pc = sp->next;
+            KORV_DISPATCH;
         L_PopFrmEval:
             PopFrame();
             m_r.AssignFrom(m_a);
@@ -947,24 +1132,26 @@ resume:
                 m_a = std::move(m_stack.back());
                 m_stack.pop_back();
             }
-            if (eval(sp->op))
-                pc = sp->next;
-            KORV_NEXT;
+            if (!eval(sp->op))
+                goto done;
+            pc = sp->next;
+            KORV_DISPATCH;
         L_PopFrm:
             PopFrame();
             ++pc;
-            KORV_NEXT;
+            KORV_DISPATCH;
         L_Push:
-            if (PushValue(reg(sp->reg)))
-                ++pc;
-            KORV_NEXT;
+            if (!PushValue(reg(sp->reg)))
+                goto done;
+            ++pc;
+            KORV_DISPATCH;
         L_Pop:
             if (!m_stack.empty()) {
                 reg(sp->reg) = std::move(m_stack.back());
                 m_stack.pop_back();
             }
             ++pc;
-            KORV_NEXT;
+            KORV_DISPATCH;
         }
     }
 done:
@@ -972,8 +1159,11 @@ done:
         m_stop.store(false, std::memory_order_relaxed);
         goto resume;
     }
-#undef KORV_NEXT
+#undef KORV_SET_REGS
 #undef KORV_JUMP
+#undef KORV_GOTO
+#undef KORV_NEXT
+#undef KORV_DISPATCH
 
     MacroRunResult run;
     run.steps = count;

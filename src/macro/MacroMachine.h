@@ -6,6 +6,7 @@
 #include "macro/MacroBuiltinHost.h"
 #include "macro/MacroProgram.h"
 #include "macro/MacroValue.h"
+#include "macro/MacroValueStack.h"
 
 #include <atomic>
 #include <cstddef>
@@ -47,7 +48,9 @@ public:
 
     MacroRunResult Run();
 
-    // Ends the run after the current instruction; safe from another thread.
+    // Ends the run; safe from another thread. The flag is looked at after every call, return,
+    // built-in and jump back, so even an endless loop ends at once; straight-line code between
+    // runs to that point.
     void RequestStop() { m_stop.store(true, std::memory_order_relaxed); }
     std::atomic<bool>& StopFlag() { return m_stop; }
     // Asked when the run stops before its end without failing: true clears the stop and goes on
@@ -71,14 +74,15 @@ private:
     struct Step; // the machine's own form of an instruction (MacroMachine.cpp)
 
     void Translate();
+    bool Dead(MacroOperand reg, size_t instruction) const;
+    bool Dead(MacroOperand reg, size_t instruction, int& budget) const;
     void RefreshFrame();
     void SetX(uint8_t area, int32_t index) {
         // The top frame's variables, the common case, without looking the frame up.
         const uint32_t i = static_cast<uint32_t>(index);
-        if (area == static_cast<uint8_t>(MacroOperand::Argument) && i < m_argCount)
-            m_x.SetRef(MacroArea::Frame, m_topBase + i, m_topDepth, m_topSerial);
-        else if (area == static_cast<uint8_t>(MacroOperand::Local) && i < m_localCount)
-            m_x.SetRef(MacroArea::Frame, m_topBase + m_argCount + i, m_topDepth, m_topSerial);
+        if ((area == kArgumentArea || area == kLocalArea) && i < m_areaCount[area])
+            m_x.SetRef(MacroArea::Frame, static_cast<uint32_t>(m_areaBase[area] - m_slots.data()) + i,
+                       m_topDepth, m_topSerial);
         else
             SetXSlow(area, index);
     }
@@ -95,10 +99,12 @@ private:
     bool IndexValue(const MacroValue& v, int64_t& index) const;
     bool StoreAtX(const MacroValue& value);
     void LoadFromX(MacroValue& to);
-    void LoadStep(const MacroInstruction& instruction);
+    bool LoadStep(const MacroInstruction& instruction);
     bool IndexElement(int64_t index);
     bool PushValue(MacroValue v);
     bool PushFrame(int32_t args, int32_t locals);
+    // Push A; PushFrm (args, locals) with at least one argument, without the general moves.
+    bool PushCallFrame(uint32_t args, uint32_t locals);
     void PopFrame();
     bool CallBuiltin(const MacroInstruction& instruction);
     void Fail(std::string message);
@@ -112,21 +118,18 @@ private:
 
     MacroValue m_a, m_r, m_x;
     std::vector<MacroValue> m_globals;
-    std::vector<MacroValue> m_stack;
-    std::vector<MacroValue> m_slots; // the slots of every frame, innermost last
+    MacroValueStack m_stack;
+    MacroValueStack m_slots; // the slots of every frame, innermost last
     std::vector<Frame> m_frames;
     uint32_t m_nextSerial = 1;
-    // The top frame's slots, kept at hand for the variable steps.
-    MacroValue* m_argBase = nullptr;
-    MacroValue* m_localBase = nullptr;
-    uint32_t m_argCount = 0;
-    uint32_t m_localCount = 0;
-    // The same by operand area (Global, Local, Argument; no slots for the others), so that a
-    // variable's slot is one bounds test without a branch on its area.
+    // The variables at hand by operand area (Global, Local, Argument: the globals and the top
+    // frame's slots; no slots for the others), so that a variable's slot is one bounds test
+    // without a branch on its area.
+    static constexpr uint8_t kLocalArea = static_cast<uint8_t>(MacroOperand::Local);
+    static constexpr uint8_t kArgumentArea = static_cast<uint8_t>(MacroOperand::Argument);
     MacroValue* m_areaBase[8] = {};
     uint32_t m_areaCount[8] = {};
-    uint32_t m_topBase = 0; // the top frame's first slot, depth and serial (for X)
-    uint32_t m_topDepth = 0;
+    uint32_t m_topDepth = 0; // the top frame's depth and serial (for X)
     uint32_t m_topSerial = 0;
     std::atomic<bool> m_stop{false};
     std::function<bool()> m_pauseHook;

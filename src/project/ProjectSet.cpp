@@ -109,6 +109,8 @@ CProjectDoc* ProjectSet::Create(const std::string& path, bool asSub) {
         CloseAll();
     auto project = std::make_unique<CProjectDoc>();
     project->InitNew(path);
+    if (newProjectTags)
+        project->tags = newProjectTags();
     CProjectDoc::SaveOptions options;
     options.activeProjectPath = path;
     options.report = false;

@@ -43,6 +43,9 @@ public:
     // Creates a project file with the defaults and saves it at once ("Could not create a
     // project file ..." on failure). As a sub-project it hangs below the active project.
     CProjectDoc* Create(const std::string& path, bool asSub);
+    // The tags settings a created project starts with (the tags preferences); unset, the
+    // built-in defaults.
+    std::function<TagsSettings()> newProjectTags;
     // Removes a project and everything shown below it (its open sub-projects too).
     void Close(CProjectDoc* project);
     void CloseAll();

@@ -109,6 +109,57 @@ const std::vector<PreferenceField>& PreferenceFields() {
     return fields;
 }
 
+const std::vector<PreferenceField>& TagsPreferenceFields() {
+    static const std::vector<PreferenceField> fields = {
+        FlagField("Enabled", &V::tagsEnabled), TextField("Program", &V::tagsProgram),
+        TextField("Args", &V::tagsArgs),       FlagField("Auto", &V::tagsAuto),
+        NumberField("Period", &V::tagsPeriod), NumberField("KbdDelay", &V::tagsKbdDelay),
+    };
+    return fields;
+}
+
+namespace {
+
+void ReadFields(const RegistryKey& key, const std::vector<PreferenceField>& fields,
+                PreferenceValues& values) {
+    for (const PreferenceField& field : fields) {
+        switch (field.kind) {
+        case PreferenceField::Flag:
+            key.ReadFlag(field.name, values.*field.flag);
+            break;
+        case PreferenceField::Number:
+            key.ReadInt(field.name, values.*field.number);
+            break;
+        case PreferenceField::Text:
+            key.ReadText(field.name, values.*field.text);
+            break;
+        }
+    }
+}
+
+bool WriteFields(const RegistryKey& key, const std::vector<PreferenceField>& fields,
+                 const PreferenceValues& values) {
+    for (const PreferenceField& field : fields) {
+        bool written = false;
+        switch (field.kind) {
+        case PreferenceField::Flag:
+            written = key.WriteFlag(field.name, values.*field.flag);
+            break;
+        case PreferenceField::Number:
+            written = key.WriteInt(field.name, values.*field.number);
+            break;
+        case PreferenceField::Text:
+            written = key.WriteText(field.name, values.*field.text);
+            break;
+        }
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 CPreferences::CPreferences(Registry* store) : m_store(store) {
     ResetColours();
     m_schemes = BuiltInColourSchemes();
@@ -123,19 +174,7 @@ bool CPreferences::Load(const std::string& keyPath) {
     RegistryKey key(Store(), m_keyPath);
     if (!key.Exists())
         return false;
-    for (const PreferenceField& field : PreferenceFields()) {
-        switch (field.kind) {
-        case PreferenceField::Flag:
-            key.ReadFlag(field.name, m_values.*field.flag);
-            break;
-        case PreferenceField::Number:
-            key.ReadInt(field.name, m_values.*field.number);
-            break;
-        case PreferenceField::Text:
-            key.ReadText(field.name, m_values.*field.text);
-            break;
-        }
-    }
+    ReadFields(key, PreferenceFields(), m_values);
     for (int role = 0; role < kFontRoleCount; ++role)
         ReadFont(key.SubKey(FontKeyName(static_cast<FontRole>(role))), m_fonts[role]);
 
@@ -153,6 +192,7 @@ bool CPreferences::Load(const std::string& keyPath) {
         ReadColourItems(schemes.SubKey(name), scheme.items);
         m_schemes.push_back(std::move(scheme));
     }
+    ReadFields(key.SubKey("Tags"), TagsPreferenceFields(), m_values);
     for (PreferencesSection* section : m_sections)
         section->Load(key);
     Sanitise();
@@ -185,6 +225,8 @@ void CPreferences::Sanitise() {
     if (v.ftpPortNo < 1 || v.ftpPortNo > 65535)
         v.ftpPortNo = defaults.ftpPortNo;
     v.syncLines = std::max(v.syncLines, -1);
+    v.tagsPeriod = Clamp(v.tagsPeriod, 1, 86400);
+    v.tagsKbdDelay = Clamp(v.tagsKbdDelay, 0, 3600);
 }
 
 bool CPreferences::Save() {
@@ -193,22 +235,8 @@ bool CPreferences::Save() {
     bool ok = store.RunInTransaction([&] {
         if (!key.Create())
             return false;
-        for (const PreferenceField& field : PreferenceFields()) {
-            bool written = false;
-            switch (field.kind) {
-            case PreferenceField::Flag:
-                written = key.WriteFlag(field.name, m_values.*field.flag);
-                break;
-            case PreferenceField::Number:
-                written = key.WriteInt(field.name, m_values.*field.number);
-                break;
-            case PreferenceField::Text:
-                written = key.WriteText(field.name, m_values.*field.text);
-                break;
-            }
-            if (!written)
-                return false;
-        }
+        if (!WriteFields(key, PreferenceFields(), m_values))
+            return false;
         for (int role = 0; role < kFontRoleCount; ++role)
             if (!WriteFont(key.SubKey(FontKeyName(static_cast<FontRole>(role))), m_fonts[role]))
                 return false;
@@ -227,6 +255,8 @@ bool CPreferences::Save() {
             if (!scheme.builtIn && !WriteColourItems(schemes.SubKey(scheme.name), scheme.items))
                 return false;
 
+        if (!WriteFields(key.SubKey("Tags"), TagsPreferenceFields(), m_values))
+            return false;
         for (PreferencesSection* section : m_sections)
             if (!section->Save(key))
                 return false;

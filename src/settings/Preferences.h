@@ -80,6 +80,13 @@ struct PreferenceValues {
     // Kept in the "Syntax" sub-key.
     bool useSyntax = true;
     int syncLines = 300; // -1: from the start of the file
+    // Kept in the "Tags" sub-key: the tags settings a new project starts with.
+    bool tagsEnabled = false;
+    std::string tagsProgram = "ctags";
+    std::string tagsArgs = "-R --fields=+a ."; // the whole project folder, with members' access
+    bool tagsAuto = false;
+    int tagsPeriod = 60;  // seconds
+    int tagsKbdDelay = 5; // seconds
 
     bool operator==(const PreferenceValues&) const = default;
 };
@@ -95,6 +102,8 @@ struct PreferenceField {
 };
 // In the order in which they are read and written.
 const std::vector<PreferenceField>& PreferenceFields();
+// The fields of the "Tags" sub-key ("Enabled", "Program", "Args", "Auto", "Period", "KbdDelay").
+const std::vector<PreferenceField>& TagsPreferenceFields();
 
 // Settings of another subsystem kept below "Preferences" (the tags settings in "Tags"); they are
 // loaded and saved with the preferences.
@@ -183,6 +192,12 @@ public:
     int PrintLineNr() const { return m_values.printLineNr; }
     bool UseSyntax() const { return m_values.useSyntax; }
     int SyncLines() const { return m_values.syncLines; }
+    bool TagsEnabled() const { return m_values.tagsEnabled; }
+    const std::string& TagsProgram() const { return m_values.tagsProgram; }
+    const std::string& TagsArgs() const { return m_values.tagsArgs; }
+    bool TagsAuto() const { return m_values.tagsAuto; }
+    int TagsPeriod() const { return m_values.tagsPeriod; }
+    int TagsKbdDelay() const { return m_values.tagsKbdDelay; }
 
     const FontInfo& Font(FontRole role) const { return m_fonts[static_cast<int>(role)]; }
     void SetFont(FontRole role, const FontInfo& font) { m_fonts[static_cast<int>(role)] = font; }

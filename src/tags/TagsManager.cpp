@@ -66,7 +66,8 @@ bool TagsManager::MayRunByItself(uint64_t id) const {
     if (it == m_projects.end())
         return false;
     const TagsSettings& settings = it->second.info.settings;
-    if (settings.program == preferences.program && settings.args == preferences.args)
+    const TagsSettings trusted = currentPreferences ? currentPreferences() : preferences;
+    if (settings.program == trusted.program && settings.args == trusted.args)
         return true;
     return m_trusted.count(CommandKey(it->second)) > 0;
 }

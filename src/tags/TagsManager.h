@@ -46,8 +46,10 @@ public:
     std::function<PlaceholderValues(const std::string& projectPath)> placeholders;
 
     // The tags preferences: a project whose program and arguments are these may update
-    // automatically without having been updated by hand.
+    // automatically without having been updated by hand. `currentPreferences`, when set, is
+    // asked each time instead (the preferences may change while projects are open).
     TagsSettings preferences;
+    std::function<TagsSettings()> currentPreferences;
 
     uint64_t Open(const std::string& projectPath, const std::string& title, const TagsSettings& settings);
     // Ends the project's update and drops its database (after `replacing`).

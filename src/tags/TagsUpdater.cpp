@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 #include "platform/Stopwatch.h"
 #include "platform/Trace.h"
+#include "tools/ChildSpawn.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,12 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace korv {
 
@@ -69,52 +67,20 @@ std::string RunGenerator(const TagsUpdateRequest& request, const std::atomic<boo
                          std::atomic<int>& pidOut, int wake, bool& stopped) {
     if (request.program.empty())
         return TagsCannotRunText(request.commandLine, request.folder, ENOENT);
-    int out[2] = {-1, -1};
-    if (::pipe2(out, O_CLOEXEC) != 0)
+    const SpawnedChild child = SpawnWithOutputPipe(request.program, request.argv, request.folder);
+    if (child.failure == SpawnedChild::Failure::Pipe)
         return "Couldn't create the ouput pipe to update tags";
-    std::vector<std::string> words = request.argv;
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int failed =
-        ::posix_spawn(&pid, request.program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    CloseFd(out[1]);
-    if (failed != 0) {
-        CloseFd(out[0]);
-        return TagsCannotRunText(request.commandLine, request.folder, failed);
-    }
+    if (child.failure == SpawnedChild::Failure::Start)
+        return TagsCannotRunText(request.commandLine, request.folder, child.error);
+    const pid_t pid = child.pid;
+    int pipeFd = child.output;
     pidOut = pid;
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 19);
 
     // The output is not shown; only its end is kept for a failure message.
     std::string output;
     char buffer[4096];
     while (!stop) {
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {wake, POLLIN, 0}};
+        pollfd fds[2] = {{pipeFd, POLLIN, 0}, {wake, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -122,7 +88,7 @@ std::string RunGenerator(const TagsUpdateRequest& request, const std::atomic<boo
         }
         if (fds[1].revents & POLLIN)
             continue; // the stop flag is looked at again
-        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        const ssize_t got = ::read(pipeFd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -131,7 +97,7 @@ std::string RunGenerator(const TagsUpdateRequest& request, const std::atomic<boo
         if (output.size() > 8192)
             output.erase(0, output.size() - 4096);
     }
-    CloseFd(out[0]);
+    CloseFd(pipeFd);
     const int status = WaitForGenerator(pid, stop, wake);
     pidOut = 0;
     if (status < 0 || stop) {

@@ -4,14 +4,12 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Trace.h"
+#include "tools/ChildSpawn.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,12 +145,6 @@ void ToolRunner::Shutdown() {
 
 void ToolRunner::Work(ToolRunRequest request, std::shared_ptr<OutputChannel> channel) {
     const auto started = std::chrono::steady_clock::now();
-    int out[2] = {-1, -1};
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        ShowWarning(*channel, "Couldn't create the ouput pipe");
-        channel->End();
-        return;
-    }
     // The environment of the child: a copy of ours with the caller's variables.
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry)
@@ -164,50 +156,27 @@ void ToolRunner::Work(ToolRunRequest request, std::shared_ptr<OutputChannel> cha
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& word : request.argv)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-    // Whatever else the editor has open, even without close-on-exec, stays the editor's.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    if (!request.folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int failed =
-        ::posix_spawn(&pid, request.program.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    CloseFd(out[1]);
-    if (failed != 0) {
-        CloseFd(out[0]);
+    const SpawnedChild child =
+        SpawnWithOutputPipe(request.program, request.argv, request.folder, envp.data());
+    if (child.failure == SpawnedChild::Failure::Pipe) {
+        ShowWarning(*channel, "Couldn't create the ouput pipe");
+        channel->End();
+        return;
+    }
+    if (child.failure == SpawnedChild::Failure::Start) {
         const std::string folder = request.folder.empty() ? CurrentFolder() : request.folder;
         ShowWarning(
             *channel,
             StrFormat("Cannot run the command '%s'.\nIn directory '%s'\nThe error code was 0x%x\n'%s'",
-                      request.commandLine.c_str(), folder.c_str(), static_cast<unsigned>(failed),
-                      std::strerror(failed)));
+                      request.commandLine.c_str(), folder.c_str(), static_cast<unsigned>(child.error),
+                      std::strerror(child.error)));
         channel->End();
         return;
     }
+    const pid_t pid = child.pid;
+    int pipeFd = child.output;
     m_pid = pid;
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 19);
 
     Utf8Carry carry;
     bool stopShown = false;
@@ -220,7 +189,7 @@ void ToolRunner::Work(ToolRunRequest request, std::shared_ptr<OutputChannel> cha
             channel->Write("Stopped\r\n", &m_abandon);
             stopShown = true;
         }
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd fds[2] = {{pipeFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         const int ready = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, -1);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -232,7 +201,7 @@ void ToolRunner::Work(ToolRunRequest request, std::shared_ptr<OutputChannel> cha
         }
         if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
-        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        const ssize_t got = ::read(pipeFd, buffer, sizeof buffer);
         const int readError = errno;
         if (got < 0 && readError == EINTR)
             continue;
@@ -252,7 +221,7 @@ void ToolRunner::Work(ToolRunRequest request, std::shared_ptr<OutputChannel> cha
         }
         break;
     }
-    CloseFd(out[0]);
+    CloseFd(pipeFd);
     // The program ends by itself; when the editor quits it is left to finish on its own.
     for (;;) {
         int status = 0;

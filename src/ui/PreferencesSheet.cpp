@@ -141,7 +141,13 @@ const std::vector<PageSpec>& PageSpecs() {
         {"Print",
          {{"Printer Use View Font", "Print with the &view font (else with the printer font below)"},
           {"Print Line Nr", "Print line &numbers on every nth line (0: none):", 0, 10000}}},
-        {"Tags", {}},
+        {"Tags",
+         {{"Enabled", "&Generate tags for new projects"},
+          {"Program", "&Program:"},
+          {"Args", "&Arguments:"},
+          {"Auto", "Update the tags &automatically"},
+          {"Period", "At most every (&seconds):", 1, 86400},
+          {"KbdDelay", "After the keyboard rested (s&econds):", 0, 3600}}},
     };
     return pages;
 }
@@ -156,6 +162,9 @@ const PreferenceField* FindField(const std::string& name) {
         if (name == field.name)
             return &field;
     for (const PreferenceField& field : syntax)
+        if (name == field.name)
+            return &field;
+    for (const PreferenceField& field : TagsPreferenceFields())
         if (name == field.name)
             return &field;
     return nullptr;
@@ -365,10 +374,11 @@ QWidget* PreferencesSheet::BuildPage(const std::string& title) {
         m_associations = new AssociationsPage(page);
         form->addRow(m_associations);
     } else if (title == "Tags") {
-        auto* note =
-            new QLabel("The tags browser arrives in a later version: the ctags program, its arguments "
-                       "and the automatic update will be set here.",
-                       page);
+        auto* note = new QLabel("New projects start with these settings; the project settings edit a "
+                                "project's own. An automatic update runs after a file of the project was "
+                                "saved. A project whose program or arguments differ from these runs them by "
+                                "itself only after its first update by hand.",
+                                page);
         note->setWordWrap(true);
         form->addRow(note);
     }

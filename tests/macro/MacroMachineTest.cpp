@@ -357,17 +357,92 @@ TEST(MacroMachine, LimitsEndTheRunWithAMessage) {
     EXPECT_LE(m.Memory().used, small.maxMemory);
 }
 
-TEST(MacroMachine, StopFlagEndsAnEndlessLoopFromAnotherThread) {
-    const MacroProgram loop = Program({I::Jump(MacroOpcode::Jmp, 0)});
+TEST(MacroMachine, StopFlagEndsEveryKindOfEndlessLoopFromAnotherThread) {
+    const MacroValue zero = MacroValue::Int(0);
+    const std::vector<std::vector<MacroInstruction>> loops = {
+        {I::Jump(MacroOpcode::Jmp, 0)},
+        {I::LoadImmediate(O::A, zero), I::Jump(MacroOpcode::Jz, 0)},
+        {I::LoadImmediate(O::A, zero), I::Push(O::A), I::Ret()}, // returns to its own start
+        // i = i + 1 and back: one fused step whose way on is a jump back.
+        {I::IndexImmediate(O::Global, 0), I::LoadImmediate(O::AtX, zero), I::IndexImmediate(O::Global, 0),
+         I::Load(O::A, O::AtX), I::LoadImmediate(O::R, MacroValue::Int(1)), I::Eval(Op::Plus),
+         I::Load(O::AtX, O::A), I::Jump(MacroOpcode::Jmp, 2)},
+    };
+    for (size_t i = 0; i < loops.size(); ++i) {
+        SCOPED_TRACE(i);
+        const MacroProgram loop = Program(loops[i], 1);
+        MacroMachine m(loop);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m.RequestStop();
+        });
+        const MacroRunResult run = m.Run();
+        stopper.join();
+        EXPECT_EQ(run.end, MacroRunEnd::Stopped);
+        EXPECT_GT(run.steps, 0u);
+    }
+}
+
+TEST(MacroMachine, RegistersReadAfterACommonRunHoldWhatItsInstructionsLeft) {
+    // "i < 5; JZ" runs as one step: on both of its ways R, and X on the jump, are read after it.
+    for (const int i : {3, 9}) {
+        SCOPED_TRACE(i);
+        const MacroProgram p =
+            Program({
+                        /*0*/ I::IndexImmediate(O::Global, 0),
+                        /*1*/ I::LoadImmediate(O::AtX, MacroValue::Int(i)),
+                        /*2*/ I::IndexImmediate(O::Global, 0),
+                        /*3*/ I::Load(O::A, O::AtX),
+                        /*4*/ I::LoadImmediate(O::R, MacroValue::Int(5)),
+                        /*5*/ I::Eval(Op::Less),
+                        /*6*/ I::Jump(MacroOpcode::Jz, 10),
+                        /*7*/ I::IndexImmediate(O::Global, 1),
+                        /*8*/ I::Load(O::AtX, O::R), // g1 = R
+                        /*9*/ I::Jump(MacroOpcode::Jmp, 11),
+                        /*10*/ I::Load(O::AtX, O::R), // through the X the test left: g0 = R
+                    },
+                    2);
+        MacroMachine m(p);
+        EXPECT_EQ(m.Run().end, MacroRunEnd::Finished);
+        EXPECT_EQ(Describe(m.Global(0)), i < 5 ? "INT 3" : "INT 5");
+        EXPECT_EQ(Describe(m.Global(1)), i < 5 ? "INT 5" : "UNDEFINED Undefined");
+        EXPECT_EQ(Describe(m.A()), i < 5 ? "INT 1" : "INT 0"); // what the run leaves
+    }
+
+    // A loop whose step (i = i + 1) and test (i < 4) run as one; R is read after the loop.
+    const MacroValue zero = MacroValue::Int(0);
+    const MacroProgram loop = Program({
+                                          /*0*/ I::IndexImmediate(O::Global, 0),
+                                          /*1*/ I::LoadImmediate(O::AtX, zero),
+                                          /*2*/ I::IndexImmediate(O::Global, 1),
+                                          /*3*/ I::LoadImmediate(O::AtX, zero),
+                                          /*4*/ I::IndexImmediate(O::Global, 0),
+                                          /*5*/ I::Load(O::A, O::AtX),
+                                          /*6*/ I::LoadImmediate(O::R, MacroValue::Int(4)),
+                                          /*7*/ I::Eval(Op::Less),
+                                          /*8*/ I::Jump(MacroOpcode::Jz, 20),
+                                          /*9*/ I::IndexImmediate(O::Global, 1),
+                                          /*10*/ I::Load(O::A, O::AtX),
+                                          /*11*/ I::LoadImmediate(O::R, MacroValue::Int(10)),
+                                          /*12*/ I::Eval(Op::Plus),
+                                          /*13*/ I::Load(O::AtX, O::A), // g1 = g1 + 10
+                                          /*14*/ I::IndexImmediate(O::Global, 0),
+                                          /*15*/ I::Load(O::A, O::AtX),
+                                          /*16*/ I::LoadImmediate(O::R, MacroValue::Int(1)),
+                                          /*17*/ I::Eval(Op::Plus),
+                                          /*18*/ I::Load(O::AtX, O::A), // g0 = g0 + 1
+                                          /*19*/ I::Jump(MacroOpcode::Jmp, 4),
+                                          /*20*/ I::IndexImmediate(O::Global, 2),
+                                          /*21*/ I::Load(O::AtX, O::R), // g2 = R, the test's limit
+                                          /*22*/ I::Load(O::R, O::A),
+                                      },
+                                      3);
     MacroMachine m(loop);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m.RequestStop();
-    });
-    const MacroRunResult run = m.Run();
-    stopper.join();
-    EXPECT_EQ(run.end, MacroRunEnd::Stopped);
-    EXPECT_GT(run.steps, 0u);
+    EXPECT_EQ(m.Run().end, MacroRunEnd::Finished);
+    EXPECT_EQ(Describe(m.Global(0)), "INT 4");
+    EXPECT_EQ(Describe(m.Global(1)), "INT 40");
+    EXPECT_EQ(Describe(m.Global(2)), "INT 4");
+    EXPECT_EQ(Describe(m.A()), "INT 0");
 }
 
 class RecordingHost : public MacroBuiltinHost {
@@ -414,6 +489,46 @@ TEST(MacroMachine, BuiltinsGetTheFrameArgumentsAndCanStopOrFailTheRun) {
 
     // Without a layer for the built-ins the run ends and says which one was missing.
     EXPECT_EQ(RunMacroProgram(failing).message, "The built-in function 'FileSaveAs' is not available here");
+}
+
+TEST(MacroMachine, APauseGoesOnWhereTheRunStopped) {
+    // for (g0 = 0; g0 < 100; g0++) AppExit(); with a pause hook that lets the run go on.
+    const MacroProgram p = Program({
+                                       /*0*/ I::IndexImmediate(O::Global, 0),
+                                       /*1*/ I::LoadImmediate(O::AtX, MacroValue::Int(0)),
+                                       /*2*/ I::IndexImmediate(O::Global, 0),
+                                       /*3*/ I::Load(O::A, O::AtX),
+                                       /*4*/ I::LoadImmediate(O::R, MacroValue::Int(100)),
+                                       /*5*/ I::Eval(Op::Less),
+                                       /*6*/ I::Jump(MacroOpcode::Jz, 16),
+                                       /*7*/ I::PushFrame(0, 0),
+                                       /*8*/ I::CallBuiltin(39005, "AppExit"),
+                                       /*9*/ I::PopFrame(),
+                                       /*10*/ I::IndexImmediate(O::Global, 0),
+                                       /*11*/ I::Load(O::A, O::AtX),
+                                       /*12*/ I::LoadImmediate(O::R, MacroValue::Int(1)),
+                                       /*13*/ I::Eval(Op::Plus),
+                                       /*14*/ I::Load(O::AtX, O::A),
+                                       /*15*/ I::Jump(MacroOpcode::Jmp, 2),
+                                   },
+                                   1);
+    for (const int allowed : {1000, 10}) {
+        SCOPED_TRACE(allowed);
+        RecordingHost host;
+        MacroMachine m(p, &host);
+        int pauses = 0;
+        m.SetPauseHook([&] { return ++pauses < allowed; });
+        const MacroRunResult run = m.Run();
+        if (allowed == 1000) {
+            EXPECT_EQ(run.end, MacroRunEnd::Finished);
+            EXPECT_EQ(pauses, 100);
+            EXPECT_EQ(Describe(m.Global(0)), "INT 100");
+        } else {
+            EXPECT_EQ(run.end, MacroRunEnd::Stopped); // the tenth stop ends it after its call
+            EXPECT_EQ(pauses, 10);
+            EXPECT_EQ(Describe(m.Global(0)), "INT 9");
+        }
+    }
 }
 
 TEST(MacroMachine, JumpsOnConstantsAndTruth) {

@@ -24,6 +24,22 @@ std::vector<std::string> Names(const ProjectNode& node) {
     return names;
 }
 
+TEST(ProjectSetTest, ACreatedProjectStartsWithTheTagsPreferences) {
+    ScratchFolder scratch;
+    ProjectSet set;
+    TagsSettings tags;
+    tags.enabled = true;
+    tags.program = "uctags";
+    tags.period = 90;
+    set.newProjectTags = [&] { return tags; };
+    CProjectDoc* created = set.Create(scratch.File("New.prj"), false);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->tags, tags);
+    CProjectDoc stored;
+    ASSERT_EQ(stored.Load(scratch.File("New.prj")), CProjectDoc::LoadStatus::Loaded);
+    EXPECT_EQ(stored.tags, tags);
+}
+
 TEST(ProjectSetTest, ASubProjectMarkedActiveBecomesTheActiveProject) {
     ScratchFolder scratch;
     test::WriteFile(scratch.File("Main.prj"),

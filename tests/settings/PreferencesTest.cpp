@@ -449,6 +449,42 @@ TEST_F(PreferencesTest, AFailedSaveChangesNothing) {
     EXPECT_EQ(after.Schemes().back().name, "Old");
 }
 
+TEST_F(PreferencesTest, TheTagsSettingsLiveInTheirSubKey) {
+    CPreferences prefs(store.get());
+    ASSERT_TRUE(prefs.Save());
+    RegistryKey tags(*store, kPrefs + "\\Tags");
+    uint32_t number = 7;
+    std::string text;
+    EXPECT_TRUE(tags.ReadNumber("Enabled", number));
+    EXPECT_EQ(number, 0u);
+    EXPECT_TRUE(tags.ReadText("Program", text));
+    EXPECT_EQ(text, "ctags");
+    EXPECT_TRUE(tags.ReadText("Args", text));
+    EXPECT_EQ(text, "-R --fields=+a .");
+    EXPECT_TRUE(tags.ReadNumber("Period", number));
+    EXPECT_EQ(number, 60u);
+    EXPECT_TRUE(tags.ReadNumber("KbdDelay", number));
+    EXPECT_EQ(number, 5u);
+
+    tags.WriteNumber("Enabled", 1);
+    tags.WriteText("Program", "uctags");
+    tags.WriteText("Args", "-R %P");
+    tags.WriteNumber("Auto", 1);
+    tags.WriteNumber("Period", 0); // an update every 0 seconds would never rest
+    tags.WriteNumber("KbdDelay", 12);
+    CPreferences loaded(store.get());
+    ASSERT_TRUE(loaded.Load());
+    EXPECT_TRUE(loaded.TagsEnabled());
+    EXPECT_EQ(loaded.TagsProgram(), "uctags");
+    EXPECT_EQ(loaded.TagsArgs(), "-R %P");
+    EXPECT_TRUE(loaded.TagsAuto());
+    EXPECT_EQ(loaded.TagsPeriod(), 1);
+    EXPECT_EQ(loaded.TagsKbdDelay(), 12);
+    // Nothing of it lands among the values of the key itself.
+    RegistryValue value;
+    EXPECT_FALSE(store->ReadValue(RegistryHive::CurrentUser, kPrefs, "Program", value));
+}
+
 TEST_F(PreferencesTest, SectionsOfOtherSubsystemsLoadAndSaveWithThePreferences) {
     struct TagsLike : PreferencesSection {
         std::string program = "ctags";

@@ -256,6 +256,13 @@ TEST_F(TagsGenerator, AProjectsOwnProgramRunsByItselfOnlyAfterAnUpdateByHand) {
     m_tags.SetSettings(id, settings);
     EXPECT_EQ(m_tags.Update(id, TagsManager::UpdateKind::Automatic), TagsManager::StartResult::NotAllowed);
     EXPECT_FALSE(m_tags.MayRunByItself(id));
+    // The program and arguments of the preferences run by themselves, as the preferences stand now.
+    TagsSettings preferences = m_tags.Info(id)->settings;
+    m_tags.currentPreferences = [&] { return preferences; };
+    EXPECT_TRUE(m_tags.MayRunByItself(id));
+    preferences.args = "-R .";
+    EXPECT_FALSE(m_tags.MayRunByItself(id));
+    m_tags.currentPreferences = nullptr;
 
     ASSERT_EQ(m_tags.Update(id, TagsManager::UpdateKind::ByHand), TagsManager::StartResult::Started);
     ASSERT_TRUE(PumpUntil([&] { return !m_tags.IsRunning(id); }));

@@ -36,7 +36,7 @@ TEST(PreferencesLater, PagesOfFeaturesNotYetBuiltSaySoAndGreyTheirSettingsOut) {
         {"FTP", {"FtpPopTransList"}, {"Ftp retries", "Ftp anonymous password", "Ftp timeout"}},
         {"Style", {"Control bar caption"}, {}},
         {"Print", {}, {"Printer Use View Font", "Print Line Nr", "Printer Font", "Print Colour"}},
-        {"Tags", {}, {}},
+        {"Tags", {}, {"Enabled", "Program", "Args", "Auto", "Period", "KbdDelay"}},
         {"Editor", {}, {"WordWrap", "LineWrap", "TabSize"}},
     };
     for (const Case& c : cases) {

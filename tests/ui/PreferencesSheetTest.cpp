@@ -33,6 +33,8 @@ TEST(PreferencesSheet, ThirteenPagesInOrderEditingEveryValue) {
     std::vector<std::string> stored = {"UseSyntax", "SyncLines"};
     for (const PreferenceField& field : PreferenceFields())
         stored.push_back(field.name);
+    for (const PreferenceField& field : TagsPreferenceFields())
+        stored.push_back(field.name);
     for (const std::string& name : stored) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
         EXPECT_NE(sheet.ControlFor(name), nullptr) << name;
@@ -49,6 +51,8 @@ TEST(PreferencesSheet, ControlsEditTheCopyAndApplyHandsItBack) {
     qobject_cast<QCheckBox*>(sheet.ControlFor("SingleInstance"))->setChecked(true);
     qobject_cast<QLineEdit*>(sheet.ControlFor("BackupSuffix"))->setText(".old");
     qobject_cast<QComboBox*>(sheet.ControlFor("MTI location"))->setCurrentIndex(2);
+    qobject_cast<QLineEdit*>(sheet.ControlFor("Program"))->setText("uctags");
+    qobject_cast<QSpinBox*>(sheet.ControlFor("Period"))->setValue(90);
     auto* colour = qobject_cast<QRadioButton*>(sheet.ControlFor("Print Colour"));
     colour->click();
     EXPECT_EQ(prefs.TabSize(), 5); // nothing changes before Apply
@@ -59,6 +63,8 @@ TEST(PreferencesSheet, ControlsEditTheCopyAndApplyHandsItBack) {
     EXPECT_TRUE(prefs.SingleInstance());
     EXPECT_EQ(prefs.BackupSuffix(), ".old");
     EXPECT_EQ(prefs.MtiLocation(), 2);
+    EXPECT_EQ(prefs.TagsProgram(), "uctags");
+    EXPECT_EQ(prefs.TagsPeriod(), 90);
     EXPECT_TRUE(prefs.PrintColour());
     EXPECT_FALSE(prefs.PrettyPrint());
 
