@@ -27,13 +27,16 @@ struct LineBlocks::Block {
     // Where each line starts in `text`: 16 bits suffice, since a block of several lines holds
     // at most kMaxShared bytes and the one line of a block starts at 0.
     std::vector<uint16_t> starts;
+    // Each line's information; empty while every line's is `uniform`, as in a block just read
+    // from a file, whose lines mostly share one line-end kind and have no state or marks yet.
     std::vector<uint32_t> info;
+    uint32_t uniform = 0;
 
     Block() = default;
     Block(Block&& other) noexcept
         : text(std::exchange(other.text, nullptr)), length(std::exchange(other.length, 0)),
           capacity(std::exchange(other.capacity, 0)), starts(std::move(other.starts)),
-          info(std::move(other.info)) {}
+          info(std::move(other.info)), uniform(other.uniform) {}
     Block& operator=(Block&& other) noexcept {
         if (this != &other) {
             std::free(text);
@@ -42,28 +45,43 @@ struct LineBlocks::Block {
             capacity = std::exchange(other.capacity, 0);
             starts = std::move(other.starts);
             info = std::move(other.info);
+            uniform = other.uniform;
         }
         return *this;
     }
     ~Block() { std::free(text); }
 
-    size_t Lines() const { return info.size(); }
+    size_t Lines() const { return starts.size(); }
+    uint32_t InfoAt(size_t i) const { return info.empty() ? uniform : info[i]; }
+    // Gives every line an entry of its own; throws std::bad_alloc.
+    void Spread(size_t spare) {
+        info.reserve(Lines() + spare);
+        info.assign(Lines(), uniform);
+    }
     size_t Start(size_t i) const { return starts[i]; }
     size_t End(size_t i) const { return i + 1 < starts.size() ? starts[i + 1] : length; }
     // Whether a line of `more` bytes may join the block's lines.
     bool Takes(size_t more, size_t blockBytes) const {
         return Lines() == 0 || (length + more <= blockBytes && Lines() < kMaxBlockLines);
     }
-    void Reserve(size_t lines) {
-        starts.reserve(lines);
-        info.reserve(lines);
-    }
+    void Reserve(size_t lines) { starts.reserve(lines); }
     // Adds a line's record; the caller copies its text to the end. Throws std::bad_alloc.
     void AddRecord(uint32_t lineInfo) {
-        starts.reserve(starts.size() + 1);
-        info.reserve(info.size() + 1);
+        if (starts.size() == starts.capacity())
+            starts.reserve(std::max<size_t>(16, starts.capacity() * 2));
+        if (Lines() == 0) {
+            info.clear();
+            uniform = lineInfo;
+        } else if (!info.empty() || lineInfo != uniform) {
+            if (info.empty())
+                Spread(1);
+            else if (info.size() == info.capacity())
+                info.reserve(info.capacity() * 2);
+        }
+        // Nothing below allocates.
+        if (!info.empty() || (Lines() > 0 && lineInfo != uniform))
+            info.push_back(lineInfo);
         starts.push_back(static_cast<uint16_t>(Lines() == 0 ? 0 : length));
-        info.push_back(lineInfo);
     }
     // Makes room for `needed` bytes of text, at least `least`; false when memory ran out.
     bool Grow(size_t needed, size_t least) {
@@ -177,12 +195,23 @@ std::string_view LineBlocks::Text(size_t line) const {
 
 uint32_t LineBlocks::Info(size_t line) const {
     const size_t b = Locate(line);
-    return m_blocks[b].info[line - m_firstLine[b]];
+    return m_blocks[b].InfoAt(line - m_firstLine[b]);
 }
 
 void LineBlocks::SetInfo(size_t line, uint32_t info) {
     const size_t b = Locate(line);
-    m_blocks[b].info[line - m_firstLine[b]] = info;
+    Block& block = m_blocks[b];
+    if (block.info.empty()) {
+        if (info == block.uniform)
+            return;
+        try {
+            block.Spread(0);
+        } catch (const std::bad_alloc&) {
+            // Out of memory for a few kilobytes: the line keeps its old information.
+            return;
+        }
+    }
+    block.info[line - m_firstLine[b]] = info;
 }
 
 void LineBlocks::Renumber(size_t fromBlock) {
@@ -191,8 +220,12 @@ void LineBlocks::Renumber(size_t fromBlock) {
         m_firstLine[b + 1] = m_firstLine[b] + m_blocks[b].Lines();
 }
 
+// Lines that share one entry in a block are passed once: the callers' functions make the same
+// of equal values.
 void LineBlocks::ForEachInfo(const std::function<void(uint32_t&)>& f) {
     for (Block& block : m_blocks) {
+        if (block.info.empty())
+            f(block.uniform);
         for (uint32_t& info : block.info)
             f(info);
     }
@@ -213,7 +246,7 @@ bool LineBlocks::ReplaceInLine(size_t line, size_t from, size_t to, const char* 
         replaced.head = {old.data(), from};
         replaced.middle = {text, length};
         replaced.tail = {old.data() + to, old.size() - to};
-        replaced.info = block.info[i];
+        replaced.info = block.InfoAt(i);
         return ReplaceLines(line, 1, &replaced, 1);
     }
 
@@ -280,7 +313,7 @@ bool LineBlocks::ReplaceLines(size_t first, size_t count, const NewLine* lines, 
                 for (size_t i = line - m_firstLine[b]; i < block.Lines() && line < to; ++i, ++line) {
                     NewLine copy;
                     copy.head = {block.text + block.Start(i), block.End(i) - block.Start(i)};
-                    copy.info = block.info[i];
+                    copy.info = block.InfoAt(i);
                     builder.Add(copy);
                 }
             }
@@ -350,7 +383,7 @@ void LineBlocks::CheckInvariants() const {
         const Block& block = m_blocks[b];
         // Only the reader's last block may be empty, when adding its first line failed.
         KORV_ASSERT(block.Lines() > 0 || b + 1 == m_blocks.size());
-        KORV_ASSERT(block.starts.size() == block.Lines());
+        KORV_ASSERT(block.info.empty() || block.info.size() == block.Lines());
         KORV_ASSERT(m_firstLine[b + 1] == m_firstLine[b] + block.Lines());
         KORV_ASSERT(block.length <= block.capacity && (block.capacity == 0 || block.text != nullptr));
         KORV_ASSERT(block.Lines() <= 1 || block.length <= kMaxShared);

@@ -46,9 +46,12 @@ TEST(LineBlocks, RandomEditsMatchAVectorOfLines) {
                 "block size " + std::to_string(blockBytes) + " step " + std::to_string(step);
             const int action = static_cast<int>(random() % 6);
             if (action == 0 || model.empty()) { // append
+                // Mostly the same information, as lines read from a file have: a block keeps it
+                // once until a line differs.
                 const std::string text = randomText();
-                ASSERT_TRUE(blocks.Append(text.data(), text.size(), nextInfo));
-                model.push_back({text, nextInfo++});
+                const uint32_t info = random() % 4 == 0 ? nextInfo++ : 7;
+                ASSERT_TRUE(blocks.Append(text.data(), text.size(), info));
+                model.push_back({text, info});
             } else if (action == 1) { // edit within a line, often with text taken from the buffer
                 const size_t line = random() % model.size();
                 const size_t from = random() % (model[line].text.size() + 1);
@@ -63,8 +66,9 @@ TEST(LineBlocks, RandomEditsMatchAVectorOfLines) {
                 model[line].text.replace(from, to - from, inserted);
             } else if (action == 5) {
                 const size_t line = random() % model.size();
-                blocks.SetInfo(line, nextInfo);
-                model[line].info = nextInfo++;
+                const uint32_t info = random() % 2 ? nextInfo++ : 7;
+                blocks.SetInfo(line, info);
+                model[line].info = info;
             } else { // replace a run of lines, the new ones made of pieces of the old
                 const size_t first = random() % (model.size() + 1);
                 const size_t most = model.size() - first;
