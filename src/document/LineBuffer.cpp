@@ -17,48 +17,21 @@ namespace {
 // Columns and line numbers are signed 32-bit throughout the editor.
 constexpr size_t kMaxLineLength = INT32_MAX;
 constexpr size_t kMaxLines = INT32_MAX;
-// Arena chunks stay just under 1 MiB so that the allocator's own header does not push each one
-// onto an extra page; lines longer than an eighth of a chunk get their own allocation instead.
-constexpr size_t kChunkSize = (size_t(1) << 20) - 64;
-constexpr size_t kArenaLineLimit = kChunkSize / 8;
+// A line's 32 bits of information: the index of its end state in the table of distinct states
+// (many lines end in the same state, so the state itself is not stored per line), its line-end
+// kind, its bookmark and whether an edit changed or created it since the flags were cleared.
+constexpr uint32_t kStateMask = 0x00FFFFFFu;
+constexpr unsigned kKindShift = 24;
+constexpr uint32_t kKindMask = 0x7u << kKindShift;
+constexpr uint32_t kBookmarked = 1u << 27;
+constexpr uint32_t kChanged = 1u << 28;
 
-// A line's own text block carries its capacity in a header just before the text, so that the
-// record itself need not hold it.
-constexpr size_t kHeader = sizeof(size_t);
-
-char* AllocOwned(size_t capacity) {
-    void* block = std::malloc(kHeader + capacity);
-    if (!block)
-        return nullptr;
-    std::memcpy(block, &capacity, kHeader);
-    return static_cast<char*>(block) + kHeader;
+unsigned KindOf(uint32_t info) {
+    return (info & kKindMask) >> kKindShift;
 }
 
-size_t OwnedCapacity(const char* text) {
-    size_t capacity;
-    std::memcpy(&capacity, text - kHeader, kHeader);
-    return capacity;
-}
-
-char* ReallocOwned(char* text, size_t capacity) {
-    void* block = std::realloc(text - kHeader, kHeader + capacity);
-    if (!block)
-        return nullptr;
-    std::memcpy(block, &capacity, kHeader);
-    return static_cast<char*>(block) + kHeader;
-}
-
-void FreeOwned(char* text) {
-    std::free(text - kHeader);
-}
-
-// Returns the memory of a line that lost most of its text, keeping room for the usual regrowth.
-void ShrinkOwned(TextLine& line) {
-    const size_t capacity = OwnedCapacity(line.text);
-    if (capacity <= 1024 || line.length >= capacity / 4)
-        return;
-    if (char* smaller = ReallocOwned(line.text, line.length + line.length / 2 + 16))
-        line.text = smaller;
+uint32_t WithKind(uint32_t info, unsigned kind) {
+    return (info & ~kKindMask) | (uint32_t(kind) << kKindShift);
 }
 
 unsigned StoredKind(int kind) {
@@ -104,7 +77,8 @@ bool IsLetterOrUnderscore(unsigned char c) {
 
 } // namespace
 
-LineBuffer::LineBuffer(uint32_t stateCapacity) : m_stateCapacity(stateCapacity), m_states(stateCapacity) {}
+LineBuffer::LineBuffer(uint32_t stateCapacity, size_t blockBytes)
+    : m_lines(blockBytes), m_stateCapacity(stateCapacity), m_states(stateCapacity) {}
 
 LineBuffer::~LineBuffer() {
     Clear();
@@ -113,28 +87,28 @@ LineBuffer::~LineBuffer() {
 // ---- Reading ----------------------------------------------------------------------------------
 
 std::string_view LineBuffer::LineText(int line) const {
-    if (line < 0 || static_cast<size_t>(line) >= Count() || m_lines[line].length == 0)
+    if (line < 0 || static_cast<size_t>(line) >= Count())
         return {};
-    return {m_lines[line].text, m_lines[line].length};
+    return m_lines.Text(static_cast<size_t>(line));
 }
 
 int LineBuffer::LineLength(int line) const {
     if (line < 0 || static_cast<size_t>(line) >= Count())
         return 0;
-    return static_cast<int>(m_lines[line].length);
+    return static_cast<int>(m_lines.Length(static_cast<size_t>(line)));
 }
 
 LineEndKind LineBuffer::LineEndKind(int line) const {
     if (line < 0 || static_cast<size_t>(line) >= Count())
         return kLineEndNone;
-    return static_cast<enum LineEndKind>(m_lines[line].kind);
+    return static_cast<enum LineEndKind>(KindOf(Info(line)));
 }
 
 char LineBuffer::GetChar(int line, int col) const {
-    if (line < 0 || static_cast<size_t>(line) >= Count() || col < 0 ||
-        static_cast<uint32_t>(col) >= m_lines[line].length)
+    const std::string_view text = LineText(line);
+    if (col < 0 || static_cast<size_t>(col) >= text.size())
         return '\n';
-    return m_lines[line].text[col];
+    return text[static_cast<size_t>(col)];
 }
 
 // ---- Positions --------------------------------------------------------------------------------
@@ -165,7 +139,7 @@ bool LineBuffer::IsValidPosition(int line, int col) const {
     if (Count() == 0)
         return line == 0 && (col == 0 || col == -1);
     return line >= 0 && static_cast<size_t>(line) < Count() && col >= -1 &&
-           static_cast<int64_t>(col) <= static_cast<int64_t>(m_lines[line].length) + 1;
+           static_cast<int64_t>(col) <= static_cast<int64_t>(LineLength(line)) + 1;
 }
 
 bool LineBuffer::IsValidRange(TEXTPOS start, TEXTPOS end) const {
@@ -205,7 +179,7 @@ bool LineBuffer::PreviousPosition(TEXTPOS& pos) const {
 
 int LineBuffer::CrossingLength(int line, int kind) const {
     const int length = LineEndLength(kind);
-    return length > 0 ? length : LineEndLength(m_lines[line].kind);
+    return length > 0 ? length : LineEndLength(static_cast<int>(KindOf(Info(line))));
 }
 
 TEXTPOS LineBuffer::OffsetPosition(TEXTPOS start, int64_t count, int kind) const {
@@ -263,16 +237,16 @@ template <class Sink> void LineBuffer::ForEachPiece(TEXTPOS start, TEXTPOS end, 
     start = range.start;
     end = range.end;
     for (int line = start.line;; ++line) {
-        const TextLine& record = m_lines[line];
+        const std::string_view text = m_lines.Text(static_cast<size_t>(line));
         const size_t from = line == start.line ? static_cast<size_t>(start.col) : 0;
-        const size_t to = line == end.line ? static_cast<size_t>(end.col) : record.length;
-        if (to > from && !sink(record.text + from, to - from))
+        const size_t to = line == end.line ? static_cast<size_t>(end.col) : text.size();
+        if (to > from && !sink(text.data() + from, to - from))
             return;
         if (line == end.line)
             return;
         std::string_view terminator = LineEndText(kind);
         if (terminator.empty())
-            terminator = LineEndText(static_cast<int>(record.kind));
+            terminator = LineEndText(static_cast<int>(KindOf(Info(line))));
         if (!terminator.empty() && !sink(terminator.data(), terminator.size()))
             return;
     }
@@ -318,80 +292,12 @@ std::string LineBuffer::CopyRange(TEXTPOS start, TEXTPOS end, int kind) const {
 
 // ---- Storage ----------------------------------------------------------------------------------
 
-char* LineBuffer::ArenaCopy(const char* text, size_t length) {
-    if (m_chunkLeft < length) {
-        char* chunk = static_cast<char*>(std::malloc(kChunkSize));
-        if (!chunk)
-            return nullptr;
-        try {
-            m_chunks.push_back(chunk);
-        } catch (const std::bad_alloc&) {
-            std::free(chunk);
-            return nullptr;
-        }
-        m_chunkNext = chunk;
-        m_chunkLeft = kChunkSize;
-    }
-    char* copy = m_chunkNext;
-    std::memcpy(copy, text, length);
-    m_chunkNext += length;
-    m_chunkLeft -= length;
-    return copy;
-}
-
-void LineBuffer::FreeText(TextLine& line) {
-    if (line.ownsText)
-        FreeOwned(line.text);
-    line.text = nullptr;
-    line.ownsText = 0;
-}
-
-// Replaces bytes [from, to) of the line by `text`. A line whose text lives in the arena moves
-// to an allocation of its own unless the result is a prefix of what it had.
-bool LineBuffer::ReplaceInLine(TextLine& line, size_t from, size_t to, const char* text, size_t length) {
-    const size_t oldLength = line.length;
-    const size_t newLength = oldLength - (to - from) + length;
-    if (newLength > kMaxLineLength)
+// Replaces bytes [from, to) of the line by `text` (which may be part of this buffer).
+bool LineBuffer::ReplaceInLine(size_t line, size_t from, size_t to, const char* text, size_t length) {
+    const size_t oldLength = m_lines.Length(line);
+    if (length > kMaxLineLength || oldLength - (to - from) + length > kMaxLineLength)
         return false;
-    if (length == 0 && to == oldLength) {
-        line.length = static_cast<uint32_t>(newLength);
-        if (line.ownsText)
-            ShrinkOwned(line);
-        return true;
-    }
-    if (line.ownsText) {
-        const size_t capacity = OwnedCapacity(line.text);
-        if (capacity < newLength) {
-            char* grown = ReallocOwned(line.text, std::max(newLength, capacity + capacity / 2));
-            if (!grown)
-                grown = ReallocOwned(line.text, newLength);
-            if (!grown)
-                return false;
-            line.text = grown;
-        }
-        if (oldLength > to)
-            std::memmove(line.text + from + length, line.text + to, oldLength - to);
-        if (length)
-            std::memcpy(line.text + from, text, length);
-        line.length = static_cast<uint32_t>(newLength);
-        ShrinkOwned(line);
-        return true;
-    }
-    char* fresh = AllocOwned(std::max(newLength + newLength / 4, size_t(16)));
-    if (!fresh)
-        fresh = AllocOwned(newLength);
-    if (!fresh)
-        return false;
-    if (from)
-        std::memcpy(fresh, line.text, from);
-    if (length)
-        std::memcpy(fresh + from, text, length);
-    if (oldLength > to)
-        std::memcpy(fresh + from + length, line.text + to, oldLength - to);
-    line.text = fresh;
-    line.ownsText = 1;
-    line.length = static_cast<uint32_t>(newLength);
-    return true;
+    return m_lines.ReplaceInLine(line, from, to, text, length);
 }
 
 // ---- Changes ----------------------------------------------------------------------------------
@@ -402,31 +308,15 @@ TEXTPOS LineBuffer::InsertText(TEXTPOS pos, const char* text, size_t length) {
     const TEXTPOS requested = pos;
     bool created = false;
     if (Count() == 0) {
-        TextLine first;
-        first.kind = kLineEndDos;
-        if (!m_lines.MakeRoom(0, 1, kMaxLines))
+        LineBlocks::NewLine first;
+        first.info = WithKind(0, kLineEndDos);
+        if (!m_lines.ReplaceLines(0, 0, &first, 1))
             return requested;
-        m_lines.Insert(0, &first, 1);
         created = true;
     }
     ClampPosition(pos);
 
-    std::string copy;
     size_t lineEnds = 0;
-    try {
-        // The text may be a view of the very line it goes into, whose storage moves: copy it.
-        const TextLine& target = m_lines[pos.line];
-        const std::less<const char*> before;
-        if (target.ownsText && !before(text, target.text) &&
-            before(text, target.text + OwnedCapacity(target.text))) {
-            copy.assign(text, length);
-            text = copy.data();
-        }
-    } catch (const std::bad_alloc&) {
-        if (created)
-            m_lines.Erase(0, 1);
-        return requested;
-    }
     for (size_t i = 0; i < length; ++i) {
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == length || text[i + 1] != '\n')))
             ++lineEnds;
@@ -434,10 +324,10 @@ TEXTPOS LineBuffer::InsertText(TEXTPOS pos, const char* text, size_t length) {
 
     TEXTPOS after = pos;
     if (lineEnds == 0) {
-        TextLine& line = m_lines[pos.line];
-        if (ReplaceInLine(line, pos.col, pos.col, text, length)) {
-            line.changed = 1;
-            Raise(line.length);
+        const size_t line = static_cast<size_t>(pos.line);
+        if (ReplaceInLine(line, static_cast<size_t>(pos.col), static_cast<size_t>(pos.col), text, length)) {
+            m_lines.SetInfo(line, m_lines.Info(line) | kChanged);
+            Raise(m_lines.Length(line));
             after.col = pos.col + static_cast<int32_t>(length);
         }
     } else {
@@ -445,92 +335,64 @@ TEXTPOS LineBuffer::InsertText(TEXTPOS pos, const char* text, size_t length) {
     }
     if (after == pos) {
         if (created)
-            m_lines.Erase(0, 1);
+            m_lines.ReplaceLines(0, 1, nullptr, 0);
         return requested;
     }
     return after;
 }
 
-// Inserts text holding `lineEnds` line ends: every allocation is made before the buffer is
-// touched, so a failure leaves it as it was. The new records go into the gap of the line array,
-// which moves to the split line: no record after it moves unless the gap was elsewhere.
+// Inserts text holding `lineEnds` line ends: the split line and the new lines are built into
+// fresh storage blocks before the old block is let go, so a failure leaves the buffer as it was.
+// The split line keeps its end state and bookmark; the last new line takes its terminator.
 TEXTPOS LineBuffer::InsertLines(TEXTPOS pos, const char* text, size_t length, size_t lineEnds) {
     const size_t at = static_cast<size_t>(pos.line);
     const size_t col = static_cast<size_t>(pos.col);
     if (Count() + lineEnds > kMaxLines)
         return pos;
+    const std::string_view split = m_lines.Text(at);
+    const uint32_t splitInfo = m_lines.Info(at);
+    const size_t tailLength = split.size() - col;
 
-    std::vector<TextLine> added;
-    auto release = [&added] {
-        for (TextLine& line : added) {
-            if (line.ownsText)
-                FreeOwned(line.text);
-        }
-    };
-    size_t i = 0;
-    while (i < length && text[i] != '\r' && text[i] != '\n')
-        ++i;
-    const size_t headLength = i;
-    int headKind = kLineEndNone;
-    i += LineEndAt(text, length, i, headKind);
-
-    const TextLine& split = m_lines[at];
-    const size_t tailLength = split.length - col;
+    std::vector<LineBlocks::NewLine> added;
     try {
-        added.reserve(lineEnds);
-        for (size_t n = 1; n <= lineEnds; ++n) {
-            const size_t begin = i;
-            while (i < length && text[i] != '\r' && text[i] != '\n')
-                ++i;
-            const size_t segment = i - begin;
-            TextLine line;
-            const bool last = n == lineEnds;
-            const size_t lineLength = last ? segment + tailLength : segment;
-            if (lineLength > kMaxLineLength)
-                throw std::bad_alloc();
-            if (lineLength > 0) {
-                line.text = AllocOwned(lineLength);
-                if (!line.text)
-                    throw std::bad_alloc();
-                line.ownsText = 1;
-                if (segment)
-                    std::memcpy(line.text, text + begin, segment);
-                if (last && tailLength)
-                    std::memcpy(line.text + segment, split.text + col, tailLength);
-            }
-            line.length = static_cast<uint32_t>(lineLength);
-            line.changed = 1;
-            if (last) {
-                line.kind = split.kind;
-            } else {
-                int kind = kLineEndNone;
-                i += LineEndAt(text, length, i, kind);
-                line.kind = static_cast<unsigned>(kind);
-            }
-            added.push_back(line);
-        }
+        added.resize(lineEnds + 1);
     } catch (const std::bad_alloc&) {
-        release();
         return pos;
     }
-
-    if (!m_lines.MakeRoom(at + 1, lineEnds, kMaxLines) ||
-        !ReplaceInLine(m_lines[at], col, m_lines[at].length, text, headLength)) {
-        release();
-        return pos;
+    size_t i = 0;
+    size_t lastSegment = 0;
+    for (size_t n = 0; n <= lineEnds; ++n) {
+        const size_t begin = i;
+        while (i < length && text[i] != '\r' && text[i] != '\n')
+            ++i;
+        const size_t segment = i - begin;
+        LineBlocks::NewLine& line = added[n];
+        if (n == 0) {
+            line.head = {split.data(), col};
+            line.tail = {text + begin, segment};
+        } else {
+            line.head = {text + begin, segment};
+            if (n == lineEnds)
+                line.tail = {split.data() + col, tailLength};
+        }
+        if (line.head.length > kMaxLineLength || line.tail.length > kMaxLineLength - line.head.length)
+            return pos;
+        if (n == lineEnds) {
+            line.info = WithKind(0, KindOf(splitInfo)) | kChanged;
+            lastSegment = segment;
+        } else {
+            int kind = kLineEndNone;
+            i += LineEndAt(text, length, i, kind);
+            line.info = n == 0 ? WithKind(splitInfo, static_cast<unsigned>(kind)) | kChanged
+                               : WithKind(0, static_cast<unsigned>(kind)) | kChanged;
+        }
+        KORV_ASSERT(IsLineKind(KindOf(line.info)));
     }
-    TextLine& head = m_lines[at];
-    head.kind = static_cast<unsigned>(headKind);
-    head.changed = 1;
-    Raise(head.length);
-    m_lines.Insert(at + 1, added.data(), lineEnds);
-    KORV_ASSERT(IsLineKind(head.kind));
-    for (const TextLine& line : added)
-        Raise(line.length);
-    for (const TextLine& line : added)
-        KORV_ASSERT(IsLineKind(line.kind));
-    const TextLine& last = added.back();
-    return {static_cast<int32_t>(at + lineEnds), static_cast<int32_t>(last.length - tailLength)};
+    if (!m_lines.ReplaceLines(at, 1, added.data(), added.size()))
+        return pos;
+    for (const LineBlocks::NewLine& line : added)
+        Raise(line.Length());
+    return {static_cast<int32_t>(at + lineEnds), static_cast<int32_t>(lastSegment)};
 }
 
 bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
@@ -541,62 +403,47 @@ bool LineBuffer::DeleteRange(TEXTPOS start, TEXTPOS end) {
     end = range.end;
     if (start == end)
         return true;
-    TextLine& first = m_lines[start.line];
+    const size_t first = static_cast<size_t>(start.line);
     if (start.line == end.line) {
-        if (!ReplaceInLine(first, start.col, end.col, nullptr, 0))
+        if (!ReplaceInLine(first, static_cast<size_t>(start.col), static_cast<size_t>(end.col), nullptr, 0))
             return false;
-        first.changed = 1;
+        m_lines.SetInfo(first, m_lines.Info(first) | kChanged);
         return true;
     }
-    const TextLine& last = m_lines[end.line];
-    const size_t restLength = last.length - static_cast<size_t>(end.col);
-    const char* rest = restLength ? last.text + end.col : nullptr;
-    if (!ReplaceInLine(first, start.col, first.length, rest, restLength))
-        return false;
     // The joined line keeps its record and its own terminator, as a line split by an insertion
     // does. When none of the first line's text is left (whole lines deleted), what remains is the
     // end line's text and it ends as before; so does a line that becomes the last one.
-    if (start.col == 0 || last.kind == StoredKind(kLineEndNone))
-        first.kind = last.kind;
-    first.changed = 1;
-    Raise(first.length);
-    for (int line = start.line + 1; line <= end.line; ++line)
-        FreeText(m_lines[line]);
-    m_lines.Erase(static_cast<size_t>(start.line) + 1, static_cast<size_t>(end.line - start.line));
-    // The erase may have moved the first line's record: read it again.
-    KORV_ASSERT(Count() >= 1 && IsLineKind(m_lines[start.line].kind));
+    const std::string_view head = m_lines.Text(first);
+    const std::string_view last = m_lines.Text(static_cast<size_t>(end.line));
+    LineBlocks::NewLine joined;
+    joined.head = {head.data(), static_cast<size_t>(start.col)};
+    joined.tail = {last.data() + end.col, last.size() - static_cast<size_t>(end.col)};
+    if (joined.head.length > kMaxLineLength - std::min(joined.tail.length, kMaxLineLength))
+        return false;
+    const unsigned endKind = KindOf(Info(end.line));
+    const unsigned keptKind =
+        start.col == 0 || endKind == StoredKind(kLineEndNone) ? endKind : KindOf(m_lines.Info(first));
+    joined.info = WithKind(m_lines.Info(first), keptKind) | kChanged;
+    if (!m_lines.ReplaceLines(first, static_cast<size_t>(end.line - start.line) + 1, &joined, 1))
+        return false;
+    Raise(joined.Length());
+    KORV_ASSERT(Count() >= 1 && IsLineKind(KindOf(Info(start.line))));
     return true;
 }
 
 int LineBuffer::AppendLine(const char* text, size_t length, int kind) {
     if (length > kMaxLineLength || Count() >= kMaxLines || (length > 0 && !text))
         return -1;
-    if (!m_lines.MakeRoom(Count(), 1, kMaxLines))
+    if (!m_lines.Append(text, length, WithKind(0, StoredKind(kind))))
         return -1;
-    TextLine line;
-    if (length > kArenaLineLimit) {
-        line.text = AllocOwned(length);
-        if (!line.text)
-            return -1;
-        line.ownsText = 1;
-        std::memcpy(line.text, text, length);
-    } else if (length > 0) {
-        line.text = ArenaCopy(text, length);
-        if (!line.text)
-            return -1;
-    }
-    line.length = static_cast<uint32_t>(length);
-    line.kind = StoredKind(kind);
-    KORV_ASSERT(IsLineKind(line.kind));
-    m_lines.Insert(Count(), &line, 1);
     Raise(length);
     return static_cast<int>(Count() - 1);
 }
 
 void LineBuffer::SetLineEndKind(int line, enum LineEndKind kind) {
     if (line >= 0 && static_cast<size_t>(line) < Count())
-        m_lines[line].kind = StoredKind(kind);
-    KORV_ASSERT(line < 0 || static_cast<size_t>(line) >= Count() || IsLineKind(m_lines[line].kind));
+        m_lines.SetInfo(static_cast<size_t>(line), WithKind(Info(line), StoredKind(kind)));
+    KORV_ASSERT(line < 0 || static_cast<size_t>(line) >= Count() || IsLineKind(KindOf(Info(line))));
 }
 
 void LineBuffer::CheckInvariants() const {
@@ -604,25 +451,15 @@ void LineBuffer::CheckInvariants() const {
     KORV_ASSERT(Count() <= kMaxLines);
     KORV_ASSERT(m_longestLine >= 0);
     for (size_t i = 0; i < Count(); ++i) {
-        const TextLine& line = m_lines[i];
-        KORV_ASSERT(IsLineKind(line.kind));
-        KORV_ASSERT(line.length <= static_cast<uint32_t>(m_longestLine));
-        KORV_ASSERT(line.length == 0 || line.text != nullptr);
-        KORV_ASSERT(!line.ownsText || line.text != nullptr);
-        KORV_ASSERT(line.endState < m_states.Size());
+        const uint32_t info = m_lines.Info(i);
+        KORV_ASSERT(IsLineKind(KindOf(info)));
+        KORV_ASSERT(m_lines.Length(i) <= static_cast<size_t>(m_longestLine));
+        KORV_ASSERT((info & kStateMask) < m_states.Size());
     }
 }
 
 void LineBuffer::Clear() {
-    for (size_t i = 0; i < Count(); ++i)
-        FreeText(m_lines[i]);
     m_lines.Clear();
-    for (char* chunk : m_chunks)
-        std::free(chunk);
-    m_chunks.clear();
-    m_chunks.shrink_to_fit();
-    m_chunkNext = nullptr;
-    m_chunkLeft = 0;
     m_states.Clear();
     m_longestLine = 0;
 }
@@ -632,15 +469,16 @@ void LineBuffer::Clear() {
 bool LineBuffer::IsWordBreak(int line, int col) const {
     if (col < 0 || col >= LineLength(line))
         return true;
-    const unsigned char c = static_cast<unsigned char>(m_lines[line].text[col]);
+    const unsigned char c = static_cast<unsigned char>(LineText(line)[static_cast<size_t>(col)]);
     return IsBlank(c) || (IsPunctuation(c) && c != '_');
 }
 
 bool LineBuffer::IsTokenBoundary(int line, int col) const {
     if (col <= 0 || col >= LineLength(line))
         return true;
-    const unsigned char before = static_cast<unsigned char>(m_lines[line].text[col - 1]);
-    const unsigned char at = static_cast<unsigned char>(m_lines[line].text[col]);
+    const std::string_view text = LineText(line);
+    const unsigned char before = static_cast<unsigned char>(text[static_cast<size_t>(col) - 1]);
+    const unsigned char at = static_cast<unsigned char>(text[static_cast<size_t>(col)]);
     if (IsLetterOrUnderscore(before) && IsLetterOrUnderscore(at))
         return false;
     return !(IsBlank(before) && IsBlank(at));
@@ -649,41 +487,45 @@ bool LineBuffer::IsTokenBoundary(int line, int col) const {
 // ---- Per-line marks and colouring state -------------------------------------------------------
 
 bool LineBuffer::IsBookmarked(int line) const {
-    return line >= 0 && static_cast<size_t>(line) < Count() && m_lines[line].bookmarked;
+    return line >= 0 && static_cast<size_t>(line) < Count() && (Info(line) & kBookmarked);
 }
 
 void LineBuffer::SetBookmarked(int line, bool on) {
-    if (line >= 0 && static_cast<size_t>(line) < Count())
-        m_lines[line].bookmarked = on ? 1 : 0;
+    if (line >= 0 && static_cast<size_t>(line) < Count()) {
+        const uint32_t info = Info(line);
+        m_lines.SetInfo(static_cast<size_t>(line), on ? info | kBookmarked : info & ~kBookmarked);
+    }
 }
 
 bool LineBuffer::IsChanged(int line) const {
-    return line >= 0 && static_cast<size_t>(line) < Count() && m_lines[line].changed;
+    return line >= 0 && static_cast<size_t>(line) < Count() && (Info(line) & kChanged);
 }
 
 void LineBuffer::ClearChangedFlags() {
-    for (size_t i = 0; i < Count(); ++i)
-        m_lines[i].changed = 0;
+    m_lines.ForEachInfo([](uint32_t& info) { info &= ~kChanged; });
 }
 
 const LexState& LineBuffer::EndState(int line) const {
     if (line < 0 || static_cast<size_t>(line) >= Count())
         return m_states.Get(0);
-    return m_states.Get(m_lines[line].endState);
+    return m_states.Get(Info(line) & kStateMask);
 }
 
 void LineBuffer::SetEndState(int line, const LexState& state) {
     if (line < 0 || static_cast<size_t>(line) >= Count())
         return;
+    const size_t at = static_cast<size_t>(line);
     uint32_t index = m_states.Intern(state);
     if (index == LexStateTable::kFull) {
         // The line's old state is about to go: it need not survive the compaction.
-        m_lines[line].endState = 0;
+        m_lines.SetInfo(at, Info(line) & ~kStateMask);
         CompactStates();
         index = m_states.Intern(state);
     }
     // Still no room: the line reads as empty, which only costs a re-colouring later.
-    m_lines[line].endState = index == LexStateTable::kFull ? 0 : index;
+    if (index == LexStateTable::kFull || index > kStateMask)
+        index = 0;
+    m_lines.SetInfo(at, (Info(line) & ~kStateMask) | index);
 }
 
 // Keeps only the states some line still ends in, renumbered. Old states pile up as lines are
@@ -692,24 +534,23 @@ void LineBuffer::CompactStates() {
     try {
         LexStateTable fresh(m_stateCapacity);
         std::unordered_map<uint32_t, uint32_t> renumbered;
-        for (size_t i = 0; i < Count(); ++i) {
-            const uint32_t old = m_lines[i].endState;
+        m_lines.ForEachInfo([&](uint32_t& info) {
+            const uint32_t old = info & kStateMask;
             if (old == 0 || renumbered.count(old))
-                continue;
+                return;
             const uint32_t index = fresh.Intern(m_states.Get(old));
             if (index == LexStateTable::kFull)
                 throw std::bad_alloc();
             renumbered.emplace(old, index);
-        }
-        for (size_t i = 0; i < Count(); ++i) {
-            if (m_lines[i].endState != 0)
-                m_lines[i].endState = renumbered[m_lines[i].endState];
-        }
+        });
+        m_lines.ForEachInfo([&](uint32_t& info) {
+            if ((info & kStateMask) != 0)
+                info = (info & ~kStateMask) | renumbered[info & kStateMask];
+        });
         m_states = std::move(fresh);
     } catch (const std::bad_alloc&) {
         // Forget every state: the colouring engine recomputes them as it goes.
-        for (size_t i = 0; i < Count(); ++i)
-            m_lines[i].endState = 0;
+        m_lines.ForEachInfo([](uint32_t& info) { info &= ~kStateMask; });
         m_states.Clear();
     }
 }

@@ -3,9 +3,8 @@
 #pragma once
 
 #include "document/LexStateTable.h"
+#include "document/LineBlocks.h"
 #include "document/LineEnd.h"
-#include "document/LineRecords.h"
-#include "document/TextLine.h"
 #include "document/TextPos.h"
 #include "syntax/LexState.h"
 
@@ -19,8 +18,10 @@ namespace korv {
 
 class LineBuffer {
 public:
-    // `stateCapacity` bounds the table of distinct end states (see SetEndState).
-    explicit LineBuffer(uint32_t stateCapacity = LexStateTable::kCapacity);
+    // `stateCapacity` bounds the table of distinct end states (see SetEndState); `blockBytes` is
+    // the size the lines' storage blocks are filled to (tests make it small).
+    explicit LineBuffer(uint32_t stateCapacity = LexStateTable::kCapacity,
+                        size_t blockBytes = LineBlocks::kDefaultBlockBytes);
     ~LineBuffer();
     LineBuffer(const LineBuffer&) = delete;
     LineBuffer& operator=(const LineBuffer&) = delete;
@@ -128,9 +129,7 @@ public:
     void CheckInvariants() const;
 
 private:
-    bool ReplaceInLine(TextLine& line, size_t from, size_t to, const char* text, size_t length);
-    char* ArenaCopy(const char* text, size_t length);
-    void FreeText(TextLine& line);
+    bool ReplaceInLine(size_t line, size_t from, size_t to, const char* text, size_t length);
     int CrossingLength(int line, int kind) const;
     template <class Sink> void ForEachPiece(TEXTPOS start, TEXTPOS end, int kind, Sink&& sink) const;
     TEXTPOS InsertLines(TEXTPOS pos, const char* text, size_t length, size_t lineEnds);
@@ -141,14 +140,11 @@ private:
     }
 
     size_t Count() const { return m_lines.Size(); }
+    uint32_t Info(int line) const { return m_lines.Info(static_cast<size_t>(line)); }
 
-    LineRecords m_lines;
+    // Each line's text and its 32 bits of end state, line-end kind and marks (see LineBuffer.cpp).
+    LineBlocks m_lines;
     int m_longestLine = 0;
-    // Appended lines are packed into large chunks, freed only by Clear; a line edited later
-    // moves to an allocation of its own.
-    std::vector<char*> m_chunks;
-    char* m_chunkNext = nullptr;
-    size_t m_chunkLeft = 0;
     uint32_t m_stateCapacity;
     LexStateTable m_states;
 };

@@ -1,7 +1,8 @@
-// The line array with its gap against plain vectors: random edits at random places (so that the
-// gap moves both ways, grows, and swallows erased records) must leave the same lines, kinds,
-// marks and end states as the simple model.
-#include "document/LineRecords.h"
+// The line blocks against plain vectors: random edits at random places with blocks small enough
+// that edits split, merge and empty them must leave the same lines, text and marks as the
+// simple model, and the buffer built on them must match a model of lines, kinds, marks and end
+// states.
+#include "document/LineBlocks.h"
 #include "document/LineBuffer.h"
 #include "document/LineEnd.h"
 
@@ -14,38 +15,91 @@
 namespace korv {
 namespace {
 
-TEST(LineRecords, RandomInsertsAndErasesMatchAVector) {
-    for (const unsigned seed : {1u, 2u, 3u}) {
-        std::mt19937 random(seed);
-        LineRecords records;
-        std::vector<uint32_t> model; // each record is told apart by its length
-        uint32_t next = 1;
-        for (int step = 0; step < 2000; ++step) {
-            const size_t at = random() % (model.size() + 1);
-            if (random() % 3 != 0 || model.empty()) {
-                const size_t count = random() % 8 == 0 ? random() % 100 : random() % 3;
-                std::vector<TextLine> added(count);
-                for (TextLine& line : added)
-                    line.length = next++;
-                ASSERT_TRUE(records.MakeRoom(at, count, 1u << 30));
-                records.Insert(at, added.data(), count);
-                for (size_t i = 0; i < count; ++i)
-                    model.insert(model.begin() + static_cast<std::ptrdiff_t>(at + i), added[i].length);
-            } else {
-                const size_t count = std::min<size_t>(random() % 50, model.size() - at);
-                records.Erase(at, count);
-                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at),
-                            model.begin() + static_cast<std::ptrdiff_t>(at + count));
+struct ModelRecord {
+    std::string text;
+    uint32_t info = 0;
+};
+
+void ExpectSame(const LineBlocks& blocks, const std::vector<ModelRecord>& model, const std::string& where) {
+    blocks.CheckInvariants();
+    ASSERT_EQ(blocks.Size(), model.size()) << where;
+    for (size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(blocks.Text(i), model[i].text) << where << " line " << i;
+        ASSERT_EQ(blocks.Info(i), model[i].info) << where << " line " << i;
+    }
+}
+
+TEST(LineBlocks, RandomEditsMatchAVectorOfLines) {
+    for (const size_t blockBytes : {size_t(1), size_t(40), size_t(300), LineBlocks::kDefaultBlockBytes}) {
+        std::mt19937 random(static_cast<unsigned>(blockBytes));
+        LineBlocks blocks(blockBytes);
+        std::vector<ModelRecord> model;
+        uint32_t nextInfo = 1;
+        auto randomText = [&random] {
+            std::string text(random() % 4 == 0 ? random() % 200 : random() % 12, 'a');
+            for (char& c : text)
+                c = static_cast<char>('a' + random() % 26);
+            return text;
+        };
+        for (int step = 0; step < 700; ++step) {
+            const std::string where =
+                "block size " + std::to_string(blockBytes) + " step " + std::to_string(step);
+            const int action = static_cast<int>(random() % 6);
+            if (action == 0 || model.empty()) { // append
+                // Mostly the same information, as lines read from a file have: a block keeps it
+                // once until a line differs.
+                const std::string text = randomText();
+                const uint32_t info = random() % 4 == 0 ? nextInfo++ : 7;
+                ASSERT_TRUE(blocks.Append(text.data(), text.size(), info));
+                model.push_back({text, info});
+            } else if (action == 1) { // edit within a line, often with text taken from the buffer
+                const size_t line = random() % model.size();
+                const size_t from = random() % (model[line].text.size() + 1);
+                const size_t to = from + random() % (model[line].text.size() - from + 1);
+                std::string inserted = randomText();
+                const size_t source = random() % model.size();
+                const bool fromBuffer = random() % 2 == 0 && !model[source].text.empty();
+                if (fromBuffer)
+                    inserted = model[source].text;
+                const char* text = fromBuffer ? blocks.Text(source).data() : inserted.data();
+                ASSERT_TRUE(blocks.ReplaceInLine(line, from, to, text, inserted.size()));
+                model[line].text.replace(from, to - from, inserted);
+            } else if (action == 5) {
+                const size_t line = random() % model.size();
+                const uint32_t info = random() % 2 ? nextInfo++ : 7;
+                blocks.SetInfo(line, info);
+                model[line].info = info;
+            } else { // replace a run of lines, the new ones made of pieces of the old
+                const size_t first = random() % (model.size() + 1);
+                const size_t most = model.size() - first;
+                const size_t count =
+                    most == 0 ? 0 : random() % (random() % 4 == 0 ? most + 1 : std::min<size_t>(most, 3) + 1);
+                const size_t n = random() % 3 == 0 ? 0 : random() % (random() % 5 == 0 ? 120 : 4);
+                std::vector<std::string> fresh(n);
+                std::vector<LineBlocks::NewLine> lines(n);
+                std::vector<ModelRecord> added;
+                for (size_t k = 0; k < n; ++k) {
+                    const size_t source = random() % model.size();
+                    const std::string_view old = blocks.Text(source);
+                    const size_t cut = random() % (old.size() + 1);
+                    fresh[k] = randomText();
+                    lines[k].head = {old.data(), cut};
+                    lines[k].tail = {fresh[k].data(), fresh[k].size()};
+                    lines[k].info = nextInfo;
+                    added.push_back({model[source].text.substr(0, cut) + fresh[k], nextInfo++});
+                }
+                ASSERT_TRUE(blocks.ReplaceLines(first, count, lines.data(), n)) << where;
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(first),
+                            model.begin() + static_cast<std::ptrdiff_t>(first + count));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(first), added.begin(), added.end());
             }
-            records.CheckInvariants();
-            ASSERT_EQ(records.Size(), model.size());
-            for (size_t i = 0; i < model.size(); ++i)
-                ASSERT_EQ(records[i].length, model[i])
-                    << "seed " << seed << " step " << step << " record " << i;
+            ExpectSame(blocks, model, where);
         }
-        // The limit is kept and a refusal changes nothing.
-        EXPECT_FALSE(records.MakeRoom(0, 10, model.size() + 9));
-        EXPECT_EQ(records.Size(), model.size());
+        // Small blocks do not pile up: a block and its neighbour are never both under half full.
+        if (blockBytes == 300)
+            EXPECT_LT(blocks.BlockCount(), model.size());
+        blocks.Clear();
+        ExpectSame(blocks, {}, "cleared");
     }
 }
 
@@ -76,7 +130,7 @@ std::vector<std::pair<std::string, int>> SplitPieces(const std::string& text) {
     return pieces;
 }
 
-TEST(LineRecords, BufferEditsMatchAModelOfLines) {
+TEST(LineBlocks, BufferEditsMatchAModelOfLines) {
     std::vector<LexState> states(3);
     states[1].inBlockComment = 1;
     states[2].tagIndexPlusOne = 1;
@@ -91,7 +145,8 @@ TEST(LineRecords, BufferEditsMatchAModelOfLines) {
                 result += alphabet[random() % sizeof alphabet];
             return result;
         };
-        LineBuffer buffer;
+        // Tiny blocks for half the seeds, so that edits cross, split and merge blocks.
+        LineBuffer buffer(LexStateTable::kCapacity, seed % 2 ? 64 : LineBlocks::kDefaultBlockBytes);
         std::vector<ModelLine> model;
         for (int i = 0; i < 50; ++i) {
             const std::string line = "line " + std::to_string(i);
