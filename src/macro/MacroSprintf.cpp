@@ -33,7 +33,7 @@ private:
     locale_t m_old;
 };
 
-struct Spec {
+struct Directive {
     bool alternate = false; // #
     bool left = false;      // -
     bool plus = false;      // +
@@ -61,24 +61,24 @@ int ClampField(long long value) {
     return static_cast<int>(std::min<long long>(value, kMacroSprintfMaxField));
 }
 
-// Runs the C conversion with the spec's flags (those C defines for the letter), width and
+// Runs the C conversion with the directive's flags (those C defines for the letter), width and
 // precision on one value.
-template <typename T> void AppendC(std::string& out, const Spec& spec, char conversion, T value) {
+template <typename T> void AppendC(std::string& out, const Directive& directive, char conversion, T value) {
     const bool real =
         conversion == 'e' || conversion == 'E' || conversion == 'f' || conversion == 'g' || conversion == 'G';
     const bool isSigned = real || conversion == 'd' || conversion == 'i';
     char format[32];
     size_t n = 0;
     format[n++] = '%';
-    if (spec.alternate && conversion != 'd' && conversion != 'i' && conversion != 'u')
+    if (directive.alternate && conversion != 'd' && conversion != 'i' && conversion != 'u')
         format[n++] = '#';
-    if (spec.left)
+    if (directive.left)
         format[n++] = '-';
-    if (spec.plus && isSigned)
+    if (directive.plus && isSigned)
         format[n++] = '+';
-    if (spec.space && isSigned)
+    if (directive.space && isSigned)
         format[n++] = ' ';
-    if (spec.zero)
+    if (directive.zero)
         format[n++] = '0';
     format[n++] = '*';
     format[n++] = '.';
@@ -86,9 +86,9 @@ template <typename T> void AppendC(std::string& out, const Spec& spec, char conv
     format[n++] = conversion;
     format[n] = '\0';
     // A precision of -1 is "none" to the C library too.
-    const int width = std::max(spec.width, 0);
+    const int width = std::max(directive.width, 0);
     char small[128];
-    const int length = std::snprintf(small, sizeof small, format, width, spec.precision, value);
+    const int length = std::snprintf(small, sizeof small, format, width, directive.precision, value);
     if (length < 0)
         return;
     if (static_cast<size_t>(length) < sizeof small) {
@@ -97,21 +97,22 @@ template <typename T> void AppendC(std::string& out, const Spec& spec, char conv
     }
     const size_t at = out.size();
     out.resize(at + static_cast<size_t>(length) + 1);
-    std::snprintf(out.data() + at, static_cast<size_t>(length) + 1, format, width, spec.precision, value);
+    std::snprintf(out.data() + at, static_cast<size_t>(length) + 1, format, width, directive.precision,
+                  value);
     out.resize(at + static_cast<size_t>(length));
 }
 
 // %s by hand: the text may hold NUL bytes, which the C library would stop at.
-void AppendString(std::string& out, const Spec& spec, std::string_view text) {
-    if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-        text = text.substr(0, static_cast<size_t>(spec.precision));
-    const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > text.size()
-                           ? static_cast<size_t>(spec.width) - text.size()
+void AppendString(std::string& out, const Directive& directive, std::string_view text) {
+    if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision))
+        text = text.substr(0, static_cast<size_t>(directive.precision));
+    const size_t pad = directive.width > 0 && static_cast<size_t>(directive.width) > text.size()
+                           ? static_cast<size_t>(directive.width) - text.size()
                            : 0;
-    if (!spec.left)
+    if (!directive.left)
         out.append(pad, ' ');
     out.append(text);
-    if (spec.left)
+    if (directive.left)
         out.append(pad, ' ');
 }
 
@@ -162,19 +163,19 @@ std::string MacroSprintf(std::string_view format, std::span<const MacroValue> ar
             ++i;
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (; i < format.size(); ++i) {
             const char f = format[i];
             if (f == '#')
-                spec.alternate = true;
+                directive.alternate = true;
             else if (f == '-')
-                spec.left = true;
+                directive.left = true;
             else if (f == '+')
-                spec.plus = true;
+                directive.plus = true;
             else if (f == '0')
-                spec.zero = true;
+                directive.zero = true;
             else if (f == ' ')
-                spec.space = true;
+                directive.space = true;
             else
                 break;
         }
@@ -183,25 +184,25 @@ std::string MacroSprintf(std::string_view format, std::span<const MacroValue> ar
             const long long width = next.NextInt();
             // As in C: a negative width from an argument is a "-" flag and its size.
             if (width < 0)
-                spec.left = true;
-            spec.width = ClampField(width < 0 ? -width : width);
+                directive.left = true;
+            directive.width = ClampField(width < 0 ? -width : width);
         } else {
             long long width = -1;
             for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
                 width = std::min<long long>((width < 0 ? 0 : width) * 10 + (format[i] - '0'), 1LL << 40);
-            spec.width = width < 0 ? -1 : ClampField(width);
+            directive.width = width < 0 ? -1 : ClampField(width);
         }
         if (i < format.size() && format[i] == '.') {
             ++i;
             if (i < format.size() && format[i] == '*') {
                 ++i;
                 const int precision = next.NextInt();
-                spec.precision = precision < 0 ? -1 : ClampField(precision); // negative: none
+                directive.precision = precision < 0 ? -1 : ClampField(precision); // negative: none
             } else {
                 long long precision = 0;
                 for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
                     precision = std::min<long long>(precision * 10 + (format[i] - '0'), 1LL << 40);
-                spec.precision = ClampField(precision);
+                directive.precision = ClampField(precision);
             }
         }
         // C's length modifiers change nothing here (every integer is an int): "%ld" is "%d".
@@ -217,13 +218,13 @@ std::string MacroSprintf(std::string_view format, std::span<const MacroValue> ar
         case 'g':
         case 'G': {
             const MacroValue* v = next.Next();
-            AppendC(out, spec, conversion, v ? v->AsReal() : 0.0);
+            AppendC(out, directive, conversion, v ? v->AsReal() : 0.0);
             break;
         }
         case 'd':
         case 'i': {
             const MacroValue* v = next.Next();
-            AppendC(out, spec, conversion, v ? v->AsInt() : 0);
+            AppendC(out, directive, conversion, v ? v->AsInt() : 0);
             break;
         }
         case 'o':
@@ -231,12 +232,12 @@ std::string MacroSprintf(std::string_view format, std::span<const MacroValue> ar
         case 'x':
         case 'X': {
             const MacroValue* v = next.Next();
-            AppendC(out, spec, conversion, static_cast<unsigned>(v ? v->AsInt() : 0));
+            AppendC(out, directive, conversion, static_cast<unsigned>(v ? v->AsInt() : 0));
             break;
         }
         case 's': {
             const MacroValue* v = next.Next();
-            AppendString(out, spec, v ? std::string_view(v->AsString()) : std::string_view());
+            AppendString(out, directive, v ? std::string_view(v->AsString()) : std::string_view());
             break;
         }
         case 'c':
