@@ -441,8 +441,11 @@ TEST_F(MacroManagerTest, RecordingsAreKept) {
 
 TEST_F(MacroManagerTest, ShippedSamplesCompile) {
     int samples = 0;
+    // Every macro shipped, the language menus' ones in their subfolders too.
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(KORV_SOURCE_DIR) + "/data/macros")) {
+         std::filesystem::recursive_directory_iterator(std::string(KORV_SOURCE_DIR) + "/data/macros")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".pmac")
+            continue;
         ++samples;
         EXPECT_EQ(CompileErrors(ReadBytes(entry.path().string())), "") << entry.path();
     }
