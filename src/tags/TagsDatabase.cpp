@@ -95,6 +95,15 @@ std::vector<const Tag*> TagsDatabase::TopClasses() const {
     return top;
 }
 
+void TagsDatabase::SortForTree() {
+    const auto byName = [](const Tag* a, const Tag* b) { return a->ShortName() < b->ShortName(); };
+    m_treeTopClasses = TopClasses();
+    std::stable_sort(m_treeTopClasses.begin(), m_treeTopClasses.end(), byName);
+    m_treeGlobals.assign(m_globals.begin(), m_globals.end());
+    std::stable_sort(m_treeGlobals.begin(), m_treeGlobals.end(), byName);
+    m_sortedForTree = true;
+}
+
 std::vector<const Tag*> TagsDatabase::Lookup(std::string_view name) const {
     std::vector<const Tag*> found;
     const auto it = m_byName.find(std::string(name));

@@ -60,6 +60,13 @@ public:
     // Every definition of a name (a short name, or a container's qualified name), in reading
     // order; entries only named by others (no file) are left out.
     std::vector<const Tag*> Lookup(std::string_view name) const;
+    // The order of the tags tree: the top classes and the globals sorted by short name (ties in
+    // reading order). Made once when reading ends, on the reading thread: sorting hundreds of
+    // thousands of names on the main thread would stall the window. Empty until then.
+    void SortForTree();
+    bool SortedForTree() const { return m_sortedForTree; }
+    const std::vector<const Tag*>& TreeTopClasses() const { return m_treeTopClasses; }
+    const std::vector<const Tag*>& TreeGlobals() const { return m_treeGlobals; }
     // Every name that Lookup knows, sorted.
     std::vector<std::string> Names() const;
     size_t Size() const { return m_tags.size(); }
@@ -77,6 +84,9 @@ private:
     std::vector<Tag*> m_containers;
     std::unordered_map<std::string, Tag*> m_containerByName;
     std::vector<Tag*> m_globals;
+    std::vector<const Tag*> m_treeTopClasses;
+    std::vector<const Tag*> m_treeGlobals;
+    bool m_sortedForTree = false;
     std::unordered_map<std::string, std::vector<Tag*>> m_byName;
     std::unordered_set<std::string> m_seen; // the keys of exact duplicates
 };

@@ -179,6 +179,7 @@ std::unique_ptr<TagsDatabase> ReadTagsFile(const std::string& path, const TagLan
     if (!line.empty())
         AddTagLine(line, languages, *db);
     std::fclose(file);
+    db->SortForTree();
     return db;
 }
 

@@ -133,8 +133,9 @@ void TagsView::Fill(uint64_t id, const TagsDatabase* db) {
     FillJob fill;
     fill.id = id;
     fill.db = db;
-    std::vector<const Tag*> top = db->TopClasses();
-    std::sort(top.begin(), top.end(), ByName);
+    std::vector<const Tag*> top = db->SortedForTree() ? db->TreeTopClasses() : db->TopClasses();
+    if (!db->SortedForTree())
+        std::stable_sort(top.begin(), top.end(), ByName);
     for (const Tag* tag : top)
         fill.steps.push_back({classes, tag});
     it->second.hasData = true;
@@ -148,30 +149,34 @@ void TagsView::QueueGlobals(FillJob& fill) {
     QTreeWidgetItem* top = m_projects[fill.id].top;
     QTreeWidgetItem* globals = Branch(top, "Globals");
     globals->setExpanded(true);
-    QTreeWidgetItem* functions = Branch(globals, "Functions");
-    QTreeWidgetItem* variables = Branch(globals, "Variables");
-    QTreeWidgetItem* defines = Branch(globals, "#defines");
-    QTreeWidgetItem* enums = Branch(globals, "Enums");
-    std::vector<const Tag*> tags(fill.db->Globals().begin(), fill.db->Globals().end());
-    std::stable_sort(tags.begin(), tags.end(), ByName);
-    for (const Tag* tag : tags) {
-        switch (tag->type) {
-        case TagType::Function:
-            fill.steps.push_back({functions, tag});
-            break;
-        case TagType::Variable:
-        case TagType::MemberVar:
-            fill.steps.push_back({variables, tag});
-            break;
-        case TagType::Define:
-            fill.steps.push_back({defines, tag});
-            break;
-        case TagType::Enumeration:
-            fill.steps.push_back({enums, tag});
-            break;
-        default:
-            break;
-        }
+    fill.functions = Branch(globals, "Functions");
+    fill.variables = Branch(globals, "Variables");
+    fill.defines = Branch(globals, "#defines");
+    fill.enums = Branch(globals, "Enums");
+    // A database read from a file comes sorted from the reading thread; one built otherwise is
+    // sorted here.
+    if (fill.db->SortedForTree()) {
+        fill.globals = &fill.db->TreeGlobals();
+    } else {
+        fill.ownGlobals.assign(fill.db->Globals().begin(), fill.db->Globals().end());
+        std::stable_sort(fill.ownGlobals.begin(), fill.ownGlobals.end(), ByName);
+    }
+}
+
+// The branch of "Globals" a global tag goes under, or nullptr for a kind the tree leaves out.
+QTreeWidgetItem* TagsView::GlobalBranch(const FillJob& fill, const Tag& tag) {
+    switch (tag.type) {
+    case TagType::Function:
+        return fill.functions;
+    case TagType::Variable:
+    case TagType::MemberVar:
+        return fill.variables;
+    case TagType::Define:
+        return fill.defines;
+    case TagType::Enumeration:
+        return fill.enums;
+    default:
+        return nullptr;
     }
 }
 
@@ -196,6 +201,12 @@ void TagsView::RunSlice() {
         if (fill.steps.empty()) {
             if (!fill.globalsQueued) {
                 QueueGlobals(fill);
+                continue;
+            }
+            if (fill.nextGlobal < fill.Globals().size()) {
+                const Tag* tag = fill.Globals()[fill.nextGlobal++];
+                if (QTreeWidgetItem* branch = GlobalBranch(fill, *tag))
+                    fill.steps.push_back({branch, tag});
                 continue;
             }
             const uint64_t id = fill.id;

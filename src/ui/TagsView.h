@@ -62,6 +62,15 @@ private:
         std::deque<Step> steps;
         bool globalsQueued = false;
         const TagsDatabase* db = nullptr;
+        // The globals in the tree's order, handed out one at a time as the slices reach them.
+        std::vector<const Tag*> ownGlobals;               // for a database that did not come sorted
+        const std::vector<const Tag*>* globals = nullptr; // the database's sorted ones, or nullptr
+        const std::vector<const Tag*>& Globals() const { return globals ? *globals : ownGlobals; }
+        size_t nextGlobal = 0;
+        QTreeWidgetItem* functions = nullptr;
+        QTreeWidgetItem* variables = nullptr;
+        QTreeWidgetItem* defines = nullptr;
+        QTreeWidgetItem* enums = nullptr;
     };
     struct Project {
         QTreeWidgetItem* top = nullptr;
@@ -70,6 +79,7 @@ private:
         bool hasData = false;
     };
     void RunSlice();
+    static QTreeWidgetItem* GlobalBranch(const FillJob& fill, const Tag& tag);
     void UpdateTopText(uint64_t id);
     QTreeWidgetItem* Branch(QTreeWidgetItem* parent, const char* name);
     void QueueGlobals(FillJob& fill);

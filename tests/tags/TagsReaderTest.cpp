@@ -4,7 +4,10 @@
 #include "tags/TagPattern.h"
 #include "tags/TagsFileReader.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -141,6 +144,31 @@ TEST(TagsReader, MembersNameMissingOuterClassesAndOnlyExactDuplicatesDrop) {
     EXPECT_EQ(db->Lookup("go").size(), 3u);
     EXPECT_EQ(db->Globals().size(), 1u);
     EXPECT_TRUE(db->Lookup("Outer").empty()); // only named, never defined
+}
+
+// A tags file read from disk comes in the tree's order, sorted on the reading thread: by short
+// name, two definitions of a name in the order read.
+TEST(TagsReader, AFileReadComesSortedForTheTree) {
+    char folder[] = "/tmp/korv-tags-sort-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/tags";
+    std::ofstream(path, std::ios::binary) << "zeta\tb.c\t1;\"\tf\n"
+                                             "beta\tb.c\t2;\"\tf\n"
+                                             "Widget\tw.h\t3;\"\tc\n"
+                                             "beta\ta.c\t4;\"\tv\n"
+                                             "Alpha\tw.h\t5;\"\tc\n";
+    auto db = ReadTagsFile(path, ShippedLanguages());
+    std::remove(path.c_str());
+    ::rmdir(folder);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->SortedForTree());
+    std::vector<std::string> globals, classes;
+    for (const Tag* tag : db->TreeGlobals())
+        globals.push_back(tag->name + "@" + tag->file);
+    for (const Tag* tag : db->TreeTopClasses())
+        classes.push_back(tag->name);
+    EXPECT_EQ(globals, (std::vector<std::string>{"beta@b.c", "beta@a.c", "zeta@b.c"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"Alpha", "Widget"}));
 }
 
 TEST(TagsReader, DumpNamesEveryTag) {

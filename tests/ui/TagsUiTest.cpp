@@ -108,6 +108,13 @@ TEST_F(TagsUiTest, TagsOfAProjectFillTheTreeJumpAndColourClasses) {
     EXPECT_NE(Child(Child(globals, "Functions"), "helper()"), nullptr);
     EXPECT_NE(Child(Child(globals, "Variables"), "g_count"), nullptr);
     EXPECT_NE(Child(Child(globals, "#defines"), "MAX_SHAPES"), nullptr);
+    // Each branch lists its tags by name.
+    for (int b = 0; b < globals->childCount(); ++b) {
+        const QTreeWidgetItem* branch = globals->child(b);
+        for (int i = 1; i < branch->childCount(); ++i)
+            EXPECT_LE(branch->child(i - 1)->text(0), branch->child(i)->text(0))
+                << branch->text(0).toStdString();
+    }
 
     // From the tree.
     QTreeWidgetItem* helper = Child(Child(globals, "Functions"), "helper()");
