@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.AddMemoryFile("/fuzz/a.syntax", "[F]\n" + std::string(definition));
         reader.ReadFile("/fuzz/a.syntax");
     }
-    languages.PostProcess();
+    languages.SettleAll();
     const korv::CLanguage& language = *languages.All().front();
     korv::LexerTables tables(language);
 

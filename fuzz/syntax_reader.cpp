@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.AddMemoryFile("/fuzz/b.syntax", std::string(second));
     reader.AddMemoryFile("/fuzz/b.xml", std::string(second));
     Check(languages.ReadOne(reader, "/fuzz/a.syntax"));
-    languages.PostProcess();
-    languages.PostProcess(); // settling twice changes nothing and must not break anything
+    languages.SettleAll();
+    languages.SettleAll(); // settling twice changes nothing and must not break anything
 
     Check(reader.Errors().size() <= korv::CSyntaxReader::kMaxErrorLines + 1);
     Check(languages.ErrorCount() == static_cast<int>(reader.Errors().size()));

@@ -8,6 +8,10 @@ namespace korv {
 
 namespace {
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 bool StartsWith(std::string_view text, const std::string& prefix) {
     return !prefix.empty() && text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -278,6 +282,130 @@ bool CLanguage::FindMatches(std::string_view text, std::vector<MatchRule>& resul
             append(MatchRule{rule.close, rule.open, rule.close, 0}, true);
     }
     return found;
+}
+
+bool CLanguage::WordListOfKey(std::string_view key, WordList& list) {
+    static constexpr struct {
+        const char* key;
+        WordList list;
+    } kKeys[] = {
+        {"keyword", WordList::Keywords},
+        {"user1", WordList::User1},
+        {"user2", WordList::User2},
+        {"user3", WordList::User3},
+        {"regexpkeyword", WordList::RegexpKeywords},
+        {"regsubkeyword", WordList::RegSubKeywords},
+        {"expectregexp", WordList::ExpectRegexp},
+        {"normal", WordList::Normal},
+    };
+    for (const auto& entry : kKeys) {
+        if (EqualNoCase(key, entry.key)) {
+            list = entry.list;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CLanguage::AddWordLine(WordList list, std::string_view rest) {
+    m_wordLines.push_back(WordLine{list, std::string(rest)});
+    m_settled = false;
+}
+
+void CLanguage::Settle() {
+    if (m_settled)
+        return;
+    for (const WordLine& line : m_wordLines)
+        ParseWordLine(line.list, line.text);
+    m_wordLines.clear();
+    m_wordLines.shrink_to_fit();
+    PostProcess();
+    m_settled = true;
+}
+
+void CLanguage::ParseWordLine(WordList list, std::string_view text) {
+    WordSet* set = nullptr;
+    switch (list) {
+    case WordList::Keywords:
+        ParseKeywordLine(text);
+        return;
+    case WordList::User1:
+        set = &m_user1;
+        break;
+    case WordList::User2:
+        set = &m_user2;
+        break;
+    case WordList::User3:
+        set = &m_user3;
+        break;
+    case WordList::RegexpKeywords:
+        set = &m_regexpKeywords;
+        break;
+    case WordList::RegSubKeywords:
+        set = &m_regSubKeywords;
+        break;
+    case WordList::ExpectRegexp:
+        set = &m_expectRegexpWords;
+        break;
+    case WordList::Normal:
+        set = &m_normalWords;
+        break;
+    }
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && !IsBlank(text[i]))
+            ++i;
+        if (i > start)
+            set->emplace(text.substr(start, i - start));
+    }
+}
+
+// "keyword" lines: words, each optionally followed by its attributes in braces.
+void CLanguage::ParseKeywordLine(std::string_view rest) {
+    const size_t n = rest.size();
+    size_t i = 0;
+    // A brace preceded by a backslash is an ordinary character of the word.
+    auto acts = [&rest](size_t at, char brace) {
+        return rest[at] == brace && (at == 0 || rest[at - 1] != '\\');
+    };
+    while (i < n) {
+        while (i < n && IsBlank(rest[i]))
+            ++i;
+        if (i >= n)
+            break;
+        size_t start = i;
+        while (i < n && !IsBlank(rest[i]) && !acts(i, '{'))
+            ++i;
+        std::string word(rest.substr(start, i - start));
+        while (i < n && IsBlank(rest[i]))
+            ++i;
+        std::unique_ptr<WordSet> attributes;
+        if (i < n && acts(i, '{')) {
+            ++i;
+            auto set = std::make_unique<WordSet>();
+            for (;;) {
+                while (i < n && IsBlank(rest[i]))
+                    ++i;
+                if (i >= n)
+                    break;
+                if (acts(i, '}')) {
+                    ++i;
+                    break;
+                }
+                size_t from = i;
+                while (i < n && !IsBlank(rest[i]) && !(i > from && acts(i, '}')))
+                    ++i;
+                set->emplace(rest.substr(from, i - from));
+            }
+            if (!set->empty())
+                attributes = std::move(set);
+        }
+        if (!word.empty())
+            m_keywords[word] = std::move(attributes);
+    }
 }
 
 void CLanguage::PostProcess() {

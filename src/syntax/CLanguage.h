@@ -128,10 +128,30 @@ public:
     // characters)?
     bool IsWord(std::string_view text) const;
 
-    // Settles the definition once all files are read: lowers case for "ignorecase", sorts the
-    // delimiter pairs longest first, moves non-words out of the word sets, derives the
-    // expect-regexp characters. Running it again changes nothing.
-    void PostProcess();
+    // The word lists of a definition. Their lines are kept as read and parsed when the language
+    // is first used (Settle): a session uses few of the languages, and the word lists are most of
+    // the reading's work.
+    enum class WordList : unsigned char {
+        Keywords,
+        User1,
+        User2,
+        User3,
+        RegexpKeywords,
+        RegSubKeywords,
+        ExpectRegexp,
+        Normal,
+    };
+    // The list a syntax-file key ("keyword", "user1", ...; any case) names; false for other keys.
+    static bool WordListOfKey(std::string_view key, WordList& list);
+    // Keeps a word-list line (the text after its key) for Settle().
+    void AddWordLine(WordList list, std::string_view rest);
+
+    // Makes the definition ready for the colouring engine once all files are read: parses the
+    // word lines kept so far, lowers case for "ignorecase", sorts the delimiter pairs longest
+    // first, moves non-words out of the word sets, derives the expect-regexp characters. The
+    // collection settles a language when it hands it out; running it again changes nothing.
+    void Settle();
+    bool IsSettled() const { return m_settled; }
 
 private:
     friend class CSyntaxReader;
@@ -170,6 +190,16 @@ private:
     std::vector<RegexPattern> m_numberPatterns;
     std::string m_menuFileName;
     const MenuFile* m_menuDefinition = nullptr;
+    struct WordLine {
+        WordList list;
+        std::string text;
+    };
+    std::vector<WordLine> m_wordLines; // not parsed yet
+    bool m_settled = false;
+
+    void ParseWordLine(WordList list, std::string_view text);
+    void ParseKeywordLine(std::string_view text);
+    void PostProcess();
 };
 
 // The name shown for a document's language: "(none)" when it has none.

@@ -55,7 +55,6 @@ bool CLanguages::ReadAll(const std::string& folder) {
             ++filesRead;
     }
     m_filesRead = filesRead;
-    PostProcess();
     if (!m_errorText.empty())
         CurrentPrompter().Message(
             StrFormat("Errors found while reading syntax file(s)\n\n%s", m_errorText.c_str()),
@@ -80,9 +79,9 @@ bool CLanguages::ReadOne(CSyntaxReader& reader, const std::string& path) {
     return read;
 }
 
-void CLanguages::PostProcess() {
+void CLanguages::SettleAll() {
     for (auto& language : m_languages)
-        language->PostProcess();
+        language->Settle();
 }
 
 void CLanguages::AppendErrors(const std::string& path, const std::vector<std::string>& errors) {
@@ -126,8 +125,10 @@ void CLanguages::SetFirstLine(const std::string& pattern, CLanguage* language) {
 CLanguage* CLanguages::FindByExtension(const std::string& extOrName) const {
     for (const auto& language : m_languages) {
         const std::vector<std::string>& extensions = language->Extensions();
-        if (std::find(extensions.begin(), extensions.end(), extOrName) != extensions.end())
+        if (std::find(extensions.begin(), extensions.end(), extOrName) != extensions.end()) {
+            language->Settle();
             return language.get();
+        }
     }
     return nullptr;
 }
@@ -140,6 +141,8 @@ CLanguage* CLanguages::FindByExtensionAndBuildMenu(const std::string& extOrName)
 
 CLanguage* CLanguages::FindByName(const std::string& name) {
     CLanguage* language = LookUpName(name);
+    if (language)
+        language->Settle();
     BuildMenu(language);
     return language;
 }
@@ -150,8 +153,10 @@ CLanguage* CLanguages::FindByFirstLine(const std::string& firstLine) const {
     for (const FirstLine& entry : m_firstLines) {
         bool selected =
             entry.pattern.IsCompiled() ? entry.pattern.Search(firstLine) : entry.pattern.Text() == firstLine;
-        if (selected)
+        if (selected) {
+            entry.language->Settle();
             return entry.language;
+        }
     }
     return nullptr;
 }

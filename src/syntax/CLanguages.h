@@ -34,15 +34,16 @@ public:
     CLanguages& operator=(const CLanguages&) = delete;
 
     // Clears the collection and reads every "*.syntax" file of the folder, in file-name order,
-    // then settles every language and shows the error report, if any. Answers whether at least
-    // one file was read.
+    // then shows the error report, if any. Answers whether at least one file was read. A language
+    // is settled (CLanguage::Settle) when a lookup below hands it out, or by SettleAll().
     bool ReadAll(const std::string& folder);
     // Reads one top-level file (and what it includes) and appends its errors to the report.
-    // The languages are not settled yet: PostProcess() does that once all files are read.
+    // The languages are not settled yet: a lookup or SettleAll() does that.
     bool ReadOne(const std::string& path);
     // The same with a reader the caller has set up (in-memory files, no disk includes).
     bool ReadOne(CSyntaxReader& reader, const std::string& path);
-    void PostProcess();
+    // Settles every language (tests, and callers that go through All()).
+    void SettleAll();
 
     // The first language, in reading order, that lists exactly this extension (".c", with its
     // dot and case) or file name ("Makefile").
@@ -74,6 +75,8 @@ public:
     // Deletes every language and empties the error report and the lookups.
     void Clear();
 
+    // Every language, settled or not: their names, extensions and menus are always there, their
+    // word lists only once settled.
     const std::vector<std::unique_ptr<CLanguage>>& All() const { return m_languages; }
     size_t Count() const { return m_languages.size(); }
     const std::vector<FirstLine>& FirstLines() const { return m_firstLines; }

@@ -214,6 +214,11 @@ void CSyntaxReader::ParseLine(Source& source, std::string_view line, CLanguage*&
     }
     if (!current)
         return;
+    CLanguage::WordList list;
+    if (CLanguage::WordListOfKey(key, list)) {
+        current->AddWordLine(list, rest);
+        return;
+    }
     ParseKey(source, key, rest, SplitTokens(rest), *current);
 }
 
@@ -238,23 +243,11 @@ void CSyntaxReader::ParseKey(Source& source, std::string_view key, std::string_v
     op.push_back(key);
     op.insert(op.end(), operands.begin(), operands.end());
     const size_t count = operands.size();
-    auto addWords = [&op](WordSet& set) {
-        for (size_t i = 1; i < op.size(); ++i)
-            set.emplace(op[i]);
-    };
     auto firstChar = [&op]() { return op[1][0]; };
 
     if (is("extension")) {
         for (size_t i = 1; i < op.size(); ++i)
             language.m_extensions.emplace_back(op[i]);
-    } else if (is("keyword")) {
-        ParseKeywords(rest, language);
-    } else if (is("user1")) {
-        addWords(language.m_user1);
-    } else if (is("user2")) {
-        addWords(language.m_user2);
-    } else if (is("user3")) {
-        addWords(language.m_user3);
     } else if (is("comment")) {
         if (count == 1)
             language.m_lineComments.emplace_back(op[1]);
@@ -294,16 +287,8 @@ void CSyntaxReader::ParseKey(Source& source, std::string_view key, std::string_v
             if (count >= 2)
                 language.m_regexpSpecials = op[2];
         }
-    } else if (is("regexpkeyword")) {
-        addWords(language.m_regexpKeywords);
-    } else if (is("regsubkeyword")) {
-        addWords(language.m_regSubKeywords);
-    } else if (is("expectregexp")) {
-        addWords(language.m_expectRegexpWords);
     } else if (is("ignorecase")) {
         language.m_ignoreCase = 1;
-    } else if (is("normal")) {
-        addWords(language.m_normalWords);
     } else if (is("tag")) {
         if (count >= 1)
             language.m_tags.push_back(
@@ -339,50 +324,6 @@ void CSyntaxReader::ParseKey(Source& source, std::string_view key, std::string_v
             m_languages.SetFirstLine(std::string(op[1]), &language);
     } else {
         Error(source, StrFormat("\"%s\" doesn't look like a valid keyword", Quoted(key).c_str()));
-    }
-}
-
-void CSyntaxReader::ParseKeywords(std::string_view rest, CLanguage& language) {
-    const size_t n = rest.size();
-    size_t i = 0;
-    // A brace preceded by a backslash is an ordinary character of the word.
-    auto acts = [&rest](size_t at, char brace) {
-        return rest[at] == brace && (at == 0 || rest[at - 1] != '\\');
-    };
-    while (i < n) {
-        while (i < n && IsBlank(rest[i]))
-            ++i;
-        if (i >= n)
-            break;
-        size_t start = i;
-        while (i < n && !IsBlank(rest[i]) && !acts(i, '{'))
-            ++i;
-        std::string word(rest.substr(start, i - start));
-        while (i < n && IsBlank(rest[i]))
-            ++i;
-        std::unique_ptr<WordSet> attributes;
-        if (i < n && acts(i, '{')) {
-            ++i;
-            auto set = std::make_unique<WordSet>();
-            for (;;) {
-                while (i < n && IsBlank(rest[i]))
-                    ++i;
-                if (i >= n)
-                    break;
-                if (acts(i, '}')) {
-                    ++i;
-                    break;
-                }
-                size_t from = i;
-                while (i < n && !IsBlank(rest[i]) && !(i > from && acts(i, '}')))
-                    ++i;
-                set->emplace(rest.substr(from, i - from));
-            }
-            if (!set->empty())
-                attributes = std::move(set);
-        }
-        if (!word.empty())
-            language.m_keywords[word] = std::move(attributes);
     }
 }
 

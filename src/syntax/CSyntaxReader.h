@@ -45,7 +45,6 @@ private:
     void ReadInclude(Source& source, std::string_view rest, CLanguage* current, int depth);
     void ParseKey(Source& source, std::string_view key, std::string_view rest,
                   const std::vector<std::string_view>& operands, CLanguage& language);
-    void ParseKeywords(std::string_view rest, CLanguage& language);
     void ParseMatch(Source& source, const std::vector<std::string_view>& operands, CLanguage& language);
     // Reads the menu file (once per collection) and reports what is wrong with it.
     const MenuFile* ReadMenu(const Source& source, const std::string& path, std::string_view name);

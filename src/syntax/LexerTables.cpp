@@ -1,5 +1,6 @@
 #include "syntax/LexerTables.h"
 
+#include "platform/Assert.h"
 #include "syntax/CLanguage.h"
 #include "syntax/CNumberShape.h"
 #include "syntax/TextCase.h"
@@ -114,6 +115,8 @@ struct LexerTables::NumberMatcher {
 LexerTables::LexerTables(const CLanguage& language)
     : m_language(language), m_hasTags(language.HasTags()), m_ignoreCase(language.IgnoreCase()),
       m_everyWordIsKeyword(language.HasTags() && language.Keywords().empty()) {
+    // The collection settles a language when it hands it out; an unsettled one has no words yet.
+    KORV_ASSERT(language.IsSettled());
     for (int i = 0; i < 256; ++i) {
         char c = static_cast<char>(i);
         uint32_t bits = 0;

@@ -29,6 +29,7 @@ inline CLanguages& ShippedLanguages() {
         auto* made = new CLanguages;
         ScriptedPrompter quiet; // an error report would be a message box
         made->ReadAll(KORV_SOURCE_DIR "/data/Syntax");
+        made->SettleAll(); // the tests colour every language, not only those looked up
         return made;
     }();
     return *languages;

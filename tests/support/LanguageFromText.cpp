@@ -10,7 +10,7 @@ LanguageFromText::LanguageFromText(const std::string& text) {
     reader.AddMemoryFile("/mem/test.syntax", text);
     reader.ReadFile("/mem/test.syntax");
     m_errors = reader.Errors();
-    m_languages.PostProcess();
+    m_languages.SettleAll();
     if (Ok())
         m_tables = std::make_unique<LexerTables>(Language());
 }

@@ -51,6 +51,7 @@ inline CLanguages& ShippedLanguages() {
         ScriptedPrompter quiet; // an error report would be recorded, not shown
         auto* read = new CLanguages;
         read->ReadAll(KORV_SOURCE_DIR "/data/Syntax");
+        read->SettleAll(); // the tests colour every language, not only those looked up
         return read;
     }();
     return *languages;

@@ -112,12 +112,42 @@ TEST(Languages, ErrorReportBlocksStopOnceTwentyLinesAreReached) {
     EXPECT_NE(languages.FindByName("Clean"), nullptr); // errors never stop reading
 }
 
+// Word lists are parsed when a language is first handed out; errors are still reported at once.
+TEST(Languages, WordListsAreParsedWhenALanguageIsFirstUsed) {
+    TempSyntaxFolder folder;
+    folder.Write("a.syntax", "[Lisp]\nextension .lsp\nignorecase\nkeyword DEFUN Let{ Star Plain }\n"
+                             "user1 car cdr\n[Other]\nextension .o\nkeyword other\nbogus\n");
+    folder.Write("b.syntax", "[Third]\nkeyword x\n");
+    ScriptedPrompter prompter;
+    CLanguages languages;
+    ASSERT_TRUE(languages.ReadAll(folder.Path()));
+    // Errors of every file are reported at once, before any language is used.
+    EXPECT_THAT(languages.ErrorText(), ::testing::HasSubstr("\"bogus\" doesn't look like a valid keyword"));
+    for (const auto& language : languages.All())
+        EXPECT_FALSE(language->IsSettled()) << language->Name();
+
+    CLanguage* lisp = languages.FindByExtension(".lsp");
+    ASSERT_NE(lisp, nullptr);
+    EXPECT_TRUE(lisp->IsSettled());
+    EXPECT_TRUE(lisp->IsKeyword("defun"));
+    EXPECT_TRUE(lisp->IsKeyword("Let")); // case ignored
+    EXPECT_TRUE(lisp->IsKeywordAttribute("let", "star"));
+    EXPECT_FALSE(lisp->IsKeywordAttribute("defun", "star"));
+    EXPECT_TRUE(lisp->IsUser1("cdr"));
+    EXPECT_FALSE(languages.All()[1]->IsSettled()); // never looked up
+
+    lisp->Settle(); // again: nothing changes
+    EXPECT_EQ(lisp->Keywords().size(), 2u);
+    languages.SettleAll();
+    EXPECT_TRUE(languages.FindByName("Other")->IsKeyword("other"));
+}
+
 TEST(Languages, FindByExtensionAndName) {
     TempSyntaxFolder folder;
     CLanguages languages;
     languages.ReadOne(folder.Write("a.syntax", "[C]\nextension .c .h\n[Make]\nextension Makefile .mak\n"
                                                "[Upper]\nextension .C .h\n"));
-    languages.PostProcess();
+    languages.SettleAll();
     EXPECT_EQ(languages.FindByExtension(".c")->Name(), "C");
     EXPECT_EQ(languages.FindByExtension(".C")->Name(), "Upper");
     EXPECT_EQ(languages.FindByExtension(".h")->Name(), "C"); // the first in reading order
@@ -153,7 +183,7 @@ TEST(Languages, FirstLineAndChoosingALanguage) {
                                                "[Python]\nextension .py\nfirstline ^#!.*python\n"
                                                "[Make]\nextension Makefile\n"
                                                "[Later]\nfirstline perl\n"));
-    languages.PostProcess();
+    languages.SettleAll();
     EXPECT_EQ(languages.FindByFirstLine("#!/bin/bash -e")->Name(), "Shell");
     EXPECT_EQ(languages.FindByFirstLine("#!/usr/bin/env PYTHON3")->Name(), "Python"); // caseless
     EXPECT_EQ(languages.FindByFirstLine("eval 'exec perl -S $0'")->Name(), "Later");  // taken over

@@ -30,7 +30,7 @@ std::unique_ptr<Read> ReadMemory(const std::string& syntax,
         reader.AddMemoryFile(path, text);
     EXPECT_TRUE(reader.ReadFile("/s/test.syntax"));
     read->errors = reader.Errors();
-    read->languages.PostProcess();
+    read->languages.SettleAll();
     return read;
 }
 

@@ -36,6 +36,7 @@ protected:
         s_prompter = new ScriptedPrompter;
         s_languages = new CLanguages;
         s_read = s_languages->ReadAll(kShippedFolder);
+        s_languages->SettleAll(); // the tests go through every language
     }
     static void TearDownTestSuite() {
         delete s_languages;

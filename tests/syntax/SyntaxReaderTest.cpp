@@ -37,7 +37,7 @@ std::unique_ptr<ReadResult> ReadText(const TempSyntaxFolder& folder, const std::
     EXPECT_TRUE(reader.ReadFile(folder.Write(name, text)));
     result->errors = reader.Errors();
     if (settle)
-        result->languages.PostProcess();
+        result->languages.SettleAll();
     return result;
 }
 
@@ -191,12 +191,14 @@ TEST(SyntaxReader, KeywordLists) {
     };
     for (const Case& c : cases) {
         TempSyntaxFolder folder;
-        // Not settled, so that entries that are not words stay where the line put them.
-        auto read = ReadText(folder, std::string("[L]\n") + c.line + "\n", "test.syntax", false);
-        const auto& keywords = read->languages.All()[0]->Keywords();
+        auto read = ReadText(folder, std::string("[L]\n") + c.line + "\n");
+        const CLanguage& language = *read->languages.All()[0];
         std::vector<std::pair<std::string, std::vector<std::string>>> got;
-        for (const auto& [word, attributes] : keywords)
+        for (const auto& [word, attributes] : language.Keywords())
             got.emplace_back(word, attributes ? Sorted(*attributes) : none);
+        // Settling moves the entries that are not words out, without their attributes.
+        for (const std::string& entry : language.NonWordKeywords())
+            got.emplace_back(entry, none);
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.expected) << c.line;
     }

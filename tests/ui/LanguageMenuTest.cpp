@@ -160,7 +160,7 @@ TEST_F(LanguageMenuFrameTest, ShownWithItsKeysWhileItsLanguageIsActive) {
     std::ofstream(m_scratch.File("cee.syntax")) << "[Cee]\nextension .c\nmenu cee.xml\n";
     Languages().Clear();
     ASSERT_TRUE(Languages().ReadOne(m_scratch.File("cee.syntax")));
-    Languages().PostProcess();
+    Languages().SettleAll();
     ASSERT_EQ(Languages().ErrorText(), "");
 
     CTextDoc* c = Open("a.c", "int main;\nalpha BETA\n");
