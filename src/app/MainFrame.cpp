@@ -11,6 +11,7 @@
 #include "document/FileList.h"
 #include "document/FileTimes.h"
 #include "document/FileType.h"
+#include "ftp/FtpDocumentConnection.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -30,8 +31,8 @@
 #include "ui/PropertiesDialog.h"
 #include "ui/ReplaceDialog.h"
 #include "ui/SaveAsDialog.h"
-#include "ftp/FtpDocumentConnection.h"
 #include "ui/TextViewWidget.h"
+#include "ui/ToolbarIcons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -136,25 +137,24 @@ CMainFrame::~CMainFrame() {
 // ---- Building the frame ---------------------------------------------------------------------------
 
 void CMainFrame::CreateActions() {
-    QStyle* look = style();
-    m_newAction = new QAction(look->standardIcon(QStyle::SP_FileIcon), "&New", this);
+    m_newAction = new QAction(ToolbarIcon(ToolbarGlyph::New), "&New", this);
     m_newAction->setShortcut(QKeySequence::New);
     m_newAction->setStatusTip("Create a new document");
     connect(m_newAction, &QAction::triggered, this, [this] { NewDocument(); });
-    m_openAction = new QAction(look->standardIcon(QStyle::SP_DialogOpenButton), "&Open...", this);
+    m_openAction = new QAction(ToolbarIcon(ToolbarGlyph::Open), "&Open...", this);
     m_openAction->setShortcut(QKeySequence::Open);
     m_openAction->setStatusTip("Open an existing document");
     connect(m_openAction, &QAction::triggered, this, &CMainFrame::OnFileOpen);
     m_closeAction = new QAction("&Close", this);
     m_closeAction->setShortcut(QKeySequence("Ctrl+F4"));
     connect(m_closeAction, &QAction::triggered, this, &CMainFrame::OnFileClose);
-    m_saveAction = new QAction(look->standardIcon(QStyle::SP_DialogSaveButton), "&Save", this);
+    m_saveAction = new QAction(ToolbarIcon(ToolbarGlyph::Save), "&Save", this);
     m_saveAction->setShortcut(QKeySequence::Save);
     m_saveAction->setStatusTip("Save the active document");
     connect(m_saveAction, &QAction::triggered, this, &CMainFrame::OnFileSave);
     m_saveAsAction = new QAction("Save &As...", this);
     connect(m_saveAsAction, &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
-    m_reloadAction = new QAction(look->standardIcon(QStyle::SP_BrowserReload), "&Reload", this);
+    m_reloadAction = new QAction(ToolbarIcon(ToolbarGlyph::Reload), "&Reload", this);
     connect(m_reloadAction, &QAction::triggered, this, &CMainFrame::OnFileReload);
     m_propertiesAction = new QAction("P&roperties", this);
     m_propertiesAction->setShortcut(QKeySequence("Alt+Return"));
@@ -165,10 +165,10 @@ void CMainFrame::CreateActions() {
     m_exitAction->setShortcut(QKeySequence::Quit);
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
 
-    m_undoAction = new QAction(look->standardIcon(QStyle::SP_ArrowBack), "&Undo", this);
+    m_undoAction = new QAction(ToolbarIcon(ToolbarGlyph::Undo), "&Undo", this);
     m_undoAction->setShortcut(QKeySequence::Undo);
     connect(m_undoAction, &QAction::triggered, this, [this] { UndoSteps(1); });
-    m_redoAction = new QAction(look->standardIcon(QStyle::SP_ArrowForward), "&Redo", this);
+    m_redoAction = new QAction(ToolbarIcon(ToolbarGlyph::Redo), "&Redo", this);
     m_redoAction->setShortcut(QKeySequence::Redo);
     connect(m_redoAction, &QAction::triggered, this, [this] { RedoSteps(1); });
     m_readOnlyAction = new QAction("Read &Only", this);
