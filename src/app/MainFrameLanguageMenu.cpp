@@ -72,6 +72,14 @@ void CMainFrame::UpdateLanguageMenu() {
         return;
     RemoveLanguageMenu();
     if (wanted) {
+        QString taken;
+        for (const QAction* top : menuBar()->actions()) {
+            const QString text = top->text();
+            const qsizetype mark = text.indexOf('&');
+            if (mark >= 0 && mark + 1 < text.size())
+                taken += text[mark + 1].toLower();
+        }
+        wanted->Menu()->setTitle(TitleWithMnemonic(wanted->Menu()->title(), taken));
         state.shownAction = menuBar()->insertMenu(m_windowMenu->menuAction(), wanted->Menu());
         state.shown = wanted;
     }

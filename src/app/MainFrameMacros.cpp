@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <cstdio>
+#include <map>
 
 namespace korv {
 namespace {
@@ -183,21 +184,44 @@ void CMainFrame::UpdateMacroMenu() {
     m_macros->recordAction->setEnabled(!quick);
     m_macros->quickRecordAction->setChecked(quick);
     m_macros->quickRecordAction->setEnabled(!recording || quick);
-    // The macros of the folder, each by its command identifier, after the separator.
+    // The macros of the folder, each by its command identifier, after the separator. A
+    // subfolder's macros (a language menu's, say) go into a submenu named by the subfolder, so
+    // that they neither make the menu long nor push the top folder's macros past the limit.
     QMenu* menu = m_macros->menu;
     const QList<QAction*> actions = menu->actions();
     for (qsizetype i = actions.indexOf(m_macros->listSeparator) + 1; i < actions.size(); ++i) {
         menu->removeAction(actions[i]);
-        actions[i]->deleteLater();
+        if (QMenu* folder = actions[i]->menu())
+            folder->deleteLater(); // owns its action
+        else
+            actions[i]->deleteLater();
     }
-    int shown = 0;
-    for (const auto& [name, id] : manager.CommandIds()) {
-        if (++shown > 40)
-            break; // the dialog lists them all
-        QAction* action = menu->addAction(Q(name));
+    constexpr int kMaxListed = 40; // per menu; the Macros dialog lists them all
+    auto addMacro = [this](QMenu* into, const std::string& label, const std::string& name, int id) {
+        QAction* action = into->addAction(Q(label));
         action->setStatusTip(Q(StrFormat("Runs the macro '%s'", name.c_str())));
-        const int command = id;
-        connect(action, &QAction::triggered, this, [this, command] { RunMacroCommand(command); });
+        connect(action, &QAction::triggered, this, [this, id] { RunMacroCommand(id); });
+    };
+    int shown = 0;
+    std::map<std::string, std::pair<QMenu*, int>> folders;
+    for (const auto& [name, id] : manager.CommandIds()) {
+        const size_t slash = name.find('\\');
+        if (slash == std::string::npos) {
+            if (shown < kMaxListed) {
+                addMacro(menu, name, name, id);
+                ++shown;
+            }
+            continue;
+        }
+        auto& [folder, inFolder] = folders[name.substr(0, slash)];
+        if (!folder && shown < kMaxListed) {
+            folder = menu->addMenu(Q(name.substr(0, slash)));
+            ++shown;
+        }
+        if (folder && inFolder < kMaxListed) {
+            addMacro(folder, name.substr(slash + 1), name, id);
+            ++inFolder;
+        }
     }
     m_macros->listSeparator->setVisible(shown > 0);
 }

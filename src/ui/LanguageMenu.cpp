@@ -98,4 +98,29 @@ const LanguageKey* LanguageMenu::FindKey(int key, int modifiers) const {
     return nullptr;
 }
 
+QString TitleWithMnemonic(const QString& title, const QString& taken) {
+    for (qsizetype i = 0; i + 1 < title.size(); ++i) {
+        if (title[i] != '&')
+            continue;
+        if (title[i + 1] != '&')
+            return title;
+        ++i; // "&&" is a plain ampersand
+    }
+    QString marked = title;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        if (marked[i] == '&') {
+            ++i; // the second of "&&"
+            continue;
+        }
+        if (!marked[i].isLetterOrNumber())
+            continue;
+        if (first < 0)
+            first = i;
+        if (!taken.contains(marked[i].toLower()))
+            return marked.insert(i, '&');
+    }
+    return first < 0 ? marked : marked.insert(first, '&');
+}
+
 } // namespace korv

@@ -66,4 +66,10 @@ private:
     std::vector<LanguageKey> m_keys;
 };
 
+// A menu-bar title (with Qt's marks: "&&" is an ampersand) given an Alt mnemonic: as it is when
+// it has one ("&Lang"); else with the mark before its first letter or digit that no other menu
+// of the bar uses (`taken`: their mnemonic characters, lower case), or before the first one
+// when all are taken.
+QString TitleWithMnemonic(const QString& title, const QString& taken);
+
 } // namespace korv

@@ -44,6 +44,23 @@ QStringList Labels(const QMenu& menu) {
     return labels;
 }
 
+TEST(LanguageMenu, TitleWithMnemonic) {
+    struct Case {
+        const char* title;
+        const char* taken;
+        const char* expected;
+    } cases[] = {
+        {"C", "fevtpamwh", "&C"},       // the menu bar's own letters
+        {"HTML", "fevtpamwh", "HTM&L"}, // H, T and M are taken
+        {"C++", "cfevh", "&C++"},       // no letter free: the first one
+        {"&Lang", "l", "&Lang"},        // a title with its own mark keeps it
+        {"R&&D", "r", "R&&&D"},         // "&&" is an ampersand, not a mark
+        {"++", "", "++"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleWithMnemonic(c.title, c.taken).toStdString(), c.expected) << c.title;
+}
+
 TEST(LanguageMenu, EntriesKeysAndTitlesFromTheMenuFile) {
     CLanguages languages;
     CSyntaxReader reader(languages);

@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -127,6 +128,35 @@ TEST_F(MacroUiTest, TheMacroMenuHasItsCommandsAndKeys) {
     Item("&Macro/Record &Quick Macro")->trigger();
     EXPECT_FALSE(Item("&Macro/Record &Quick Macro")->isChecked());
     EXPECT_TRUE(FileExists(UserMacro(".pmac")));
+}
+
+// A subfolder's macros sit in a submenu of the folder's name; showing the menu again rebuilds it
+// without doubling anything.
+TEST_F(MacroUiTest, SubfolderMacrosAreListedInASubmenu) {
+    std::filesystem::create_directories(UserMacro("Zsub"));
+    WriteMacro("Zsub/Inner", "TypeText(\"inner\");");
+    WriteMacro("Top", "TypeText(\"top\");");
+    CTextDoc* doc = Open("sub.txt", "");
+    ASSERT_NE(doc, nullptr);
+    QMenu* macroMenu = nullptr;
+    for (QAction* top : m_frame->menuBar()->actions())
+        if (top->menu() && top->text() == "&Macro")
+            macroMenu = top->menu();
+    ASSERT_NE(macroMenu, nullptr);
+    for (int shown = 0; shown < 2; ++shown) {
+        emit macroMenu->aboutToShow();
+        QStringList texts;
+        for (const QAction* action : macroMenu->actions())
+            texts << action->text();
+        EXPECT_EQ(texts.count("Zsub"), 1) << texts.join(',').toStdString();
+        EXPECT_EQ(texts.count("Top"), 1);
+        EXPECT_FALSE(texts.contains("Zsub\\Inner"));
+    }
+    QAction* inner = Item("&Macro/Zsub/Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->statusTip(), "Runs the macro 'Zsub\\Inner'");
+    inner->trigger();
+    EXPECT_EQ(Text(*doc), "inner");
 }
 
 TEST_F(MacroUiTest, TheMacrosDialogEnablesByWhatIsTyped) {
