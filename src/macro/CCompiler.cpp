@@ -209,6 +209,16 @@ void CCompiler::Declare(MacroSymbol* symbol) {
     }
 }
 
+MacroSymbol* CCompiler::DeclareUndeclared() {
+    Error(4005, StrFormat("Undeclared identifier '%s'", m_tok.text.c_str()));
+    MacroSymbol* v = NewSymbol(m_tok.text, MacroSymbolKind::Variable);
+    v->type = m_int;
+    v->storage = m_method ? MacroStorage::Local : MacroStorage::Global;
+    v->index = m_method ? NewLocal() : m_globals++;
+    Declare(v);
+    return v;
+}
+
 void CCompiler::PushScope() {
     m_scopes.emplace_back();
 }
@@ -842,12 +852,7 @@ void CCompiler::SimpleStatement(const TokenSet& follow) {
     }
     MacroSymbol* s = Lookup(m_tok.text);
     if (!s) {
-        Error(4005, StrFormat("Undeclared identifier '%s'", m_tok.text.c_str()));
-        MacroSymbol* v = NewSymbol(m_tok.text, MacroSymbolKind::Variable);
-        v->type = m_int;
-        v->storage = m_method ? MacroStorage::Local : MacroStorage::Global;
-        v->index = m_method ? NewLocal() : m_globals++;
-        Declare(v);
+        MacroSymbol* v = DeclareUndeclared();
         Next();
         if (Is(T::LParen)) { // a call of something never declared: its arguments say nothing more
             SkipTo(end);
@@ -1405,12 +1410,7 @@ CCompiler::Expr CCompiler::Factor(const TokenSet& follow) {
     case T::Identifier: {
         MacroSymbol* s = Lookup(m_tok.text);
         if (!s) {
-            Error(4005, StrFormat("Undeclared identifier '%s'", m_tok.text.c_str()));
-            MacroSymbol* v = NewSymbol(m_tok.text, MacroSymbolKind::Variable);
-            v->type = m_int;
-            v->storage = m_method ? MacroStorage::Local : MacroStorage::Global;
-            v->index = m_method ? NewLocal() : m_globals++;
-            Declare(v);
+            DeclareUndeclared();
             Next();
             return e;
         }
