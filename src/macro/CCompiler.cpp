@@ -209,6 +209,12 @@ void CCompiler::Declare(MacroSymbol* symbol) {
     }
 }
 
+void CCompiler::ReportNesting() {
+    if (!m_nestingReported)
+        Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
+    m_nestingReported = true;
+}
+
 MacroSymbol* CCompiler::DeclareUndeclared() {
     Error(4005, StrFormat("Undeclared identifier '%s'", m_tok.text.c_str()));
     MacroSymbol* v = NewSymbol(m_tok.text, MacroSymbolKind::Variable);
@@ -701,9 +707,7 @@ void CCompiler::Initialiser(MacroSymbol* v, const TokenSet& follow) {
 void CCompiler::BraceList(MacroSymbol* v, std::vector<int>& path, MacroType* type, const TokenSet& follow) {
     NestingGuard guard(m_nesting);
     if (guard.TooDeep()) {
-        if (!m_nestingReported)
-            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
-        m_nestingReported = true;
+        ReportNesting();
         SkipTo(follow);
         return;
     }
@@ -770,9 +774,7 @@ void CCompiler::Statements(const TokenSet& follow) {
 void CCompiler::Statement(const TokenSet& follow) {
     NestingGuard guard(m_nesting);
     if (guard.TooDeep()) {
-        if (!m_nestingReported)
-            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
-        m_nestingReported = true;
+        ReportNesting();
         Next();
         SkipTo(follow);
         return;
@@ -1290,9 +1292,7 @@ CCompiler::Expr CCompiler::Call(MacroSymbol* method, const TokenSet& follow) {
 CCompiler::Expr CCompiler::Expression(const TokenSet& follow) {
     NestingGuard guard(m_nesting);
     if (guard.TooDeep()) {
-        if (!m_nestingReported)
-            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
-        m_nestingReported = true;
+        ReportNesting();
         SkipTo(follow);
         return Expr{};
     }
@@ -1400,9 +1400,7 @@ CCompiler::Expr CCompiler::Factor(const TokenSet& follow) {
     NestingGuard guard(m_nesting);
     Expr e;
     if (guard.TooDeep()) {
-        if (!m_nestingReported)
-            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
-        m_nestingReported = true;
+        ReportNesting();
         SkipTo(follow);
         return e;
     }

@@ -92,6 +92,8 @@ private:
     // Reports the identifier at hand as undeclared and declares it an int variable of the
     // scope, so that the rest of the method compiles and a misspelt name is reported once.
     MacroSymbol* DeclareUndeclared();
+    // Past the nesting limit: error 4046, once a compilation.
+    void ReportNesting();
     void PushScope();
     void PopScope();
     MacroType* NewType(const std::string& name, MacroTypeForm form);
