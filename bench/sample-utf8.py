@@ -10,7 +10,8 @@ take two to four bytes and a sixth are double-width, so that the view's characte
 real work on every row.
 """
 import random
-import sys
+
+from sample_text import c_like_lines, write_sample
 
 WORDS = ['Grüße', 'café', 'naïve', 'Ελληνικά', 'Привет', 'мир', '日本語', '漢字', 'テキスト',
          '한국어', 'ÆØÅ', 'e\u0301tude', '€100', '🙂', '🚀', 'ständig', 'ĳzer', 'Ωmega', '中文字符', '→']
@@ -20,51 +21,26 @@ def phrase(rng, count):
     return ' '.join(rng.choice(WORDS) for _ in range(count))
 
 
-def lines():
-    rng = random.Random(1)
-    kw = ['int', 'char', 'return', 'if', 'else', 'while', 'for', 'static', 'const', 'struct', 'void',
-          'double']
-    n = 0
-    while True:
-        r = rng.random()
-        if r < 0.15:
-            s = '/* %s %d */' % (phrase(rng, 5), n)
-        elif r < 0.3:
-            s = '    // %s %d' % (phrase(rng, 4), n)
-        elif r < 0.4:
-            s = '#define MACRO_%d (%d * 2)' % (n, n)
-        elif r < 0.55:
-            s = '    %s x%d = %d + y%d; /* %s */' % (rng.choice(kw), n, n, n, phrase(rng, 2))
-        elif r < 0.75:
-            s = '    printf("%s %%d\\n", some_function_%d(a, b, 0x%x));' % (phrase(rng, 3), n, n)
-        elif r < 0.82:
-            s = '}'
-        elif r < 0.92:
-            s = 'static int func_%d(int a, const char *b) {' % n
-        else:
-            s = ''
-        yield s
-        n += 1
+class ScriptWords:
+    """Phrases of WORDS, drawn from the random sequence."""
+
+    def block_comment(self, rng, n):
+        return '%s %d' % (phrase(rng, 5), n)
+
+    def line_comment(self, rng, n):
+        return '%s %d' % (phrase(rng, 4), n)
+
+    def trailing(self, rng):
+        return phrase(rng, 2)
+
+    def value(self, rng):
+        return phrase(rng, 3)
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    out = sys.argv[1]
-    limit = None
-    if len(sys.argv) >= 4 and sys.argv[2] == '--lines':
-        limit = int(sys.argv[3])
-    target = 100 * 1024 * 1024
-    written = 0
-    with open(out, 'wb') as f:
-        for count, line in enumerate(lines()):
-            if limit is not None and count >= limit:
-                break
-            data = (line + '\n').encode('utf-8')
-            if limit is None and written + len(data) > target:
-                break
-            f.write(data)
-            written += len(data)
+    lines = c_like_lines(random.Random(1), (0.15, 0.3, 0.4, 0.55, 0.75, 0.82, 0.92), ScriptWords())
+    write_sample(__doc__, lines, last_line_may_cross=False)
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -8,20 +8,8 @@
 #include "ui/BatchMode.h"
 
 #include <QTimer>
-#include <sys/stat.h>
 
 namespace korv {
-
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat one, two;
-    if (::stat(a.c_str(), &one) != 0 || ::stat(b.c_str(), &two) != 0)
-        return false;
-    return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
-}
-
-} // namespace
 
 CTextView* AppMacroSide::ActiveView() {
     return m_frame.ActiveView();
@@ -32,16 +20,8 @@ bool AppMacroSide::SaveAs(CTextDoc& doc, const std::string& path) {
 }
 
 bool AppMacroSide::Export(CTextDoc& doc, const std::string& path, const std::string& format) {
-    // An export over the file of an open document would replace its text on disk.
-    for (CTextDoc* open : m_frame.Documents()) {
-        if (!open->PathName().empty() && SameFile(open->PathName(), path)) {
-            CurrentPrompter().Message(
-                StrFormat("Couldn't export to '%s': it is the file of an open document. Choose another name.",
-                          path.c_str()),
-                PromptIcon::Warning);
-            return false;
-        }
-    }
+    if (m_frame.RefuseExportOverOpenDocument(path))
+        return false;
     const bool written = MacroAppSide::Export(doc, path, format);
     if (written)
         m_frame.ShowStatus(StrFormat("Exported to %s", path.c_str()));

@@ -178,6 +178,9 @@ public:
     // Exports the active window's selection (the whole document when nothing is selected) as
     // HTML. Refuses a path that is the file of an open document.
     bool ExportActiveView(const std::string& path);
+    // An export onto the file of an open document would replace its text on disk: refused
+    // with a message (true) before anything is written.
+    bool RefuseExportOverOpenDocument(const std::string& path);
     // Opens the header of a source file, the source of a header.
     void OnOpenCompanion();
     // File > Page Setup, Print and Print Preview (app/MainFramePrinting.cpp).

@@ -21,6 +21,7 @@
 #include "ui/ExportDialog.h"
 #include "ui/GotoLineDialog.h"
 #include "ui/KeysDialog.h"
+#include "ui/QtText.h"
 #include "ui/TextViewWidget.h"
 #include "view/CTextView.h"
 
@@ -35,10 +36,6 @@
 
 namespace korv {
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The commands that need the arguments of a macro call (a character, a text, a range, the find
 // and replace texts): no key or menu can give them, so the palette leaves them out.
@@ -139,21 +136,26 @@ void CMainFrame::OnFileExport() {
     ExportActiveView(dialog.selectedFiles().front().toStdString());
 }
 
-bool CMainFrame::ExportActiveView(const std::string& path) {
-    CTextView* view = ActiveView();
-    if (!view)
-        return false;
-    // The overwrite question cannot tell that the file chosen is one being edited: writing the
-    // page there would replace the text on disk.
+bool CMainFrame::RefuseExportOverOpenDocument(const std::string& path) {
     for (CTextDoc* doc : Documents()) {
         if (!doc->PathName().empty() && SameFile(doc->PathName(), path)) {
             CurrentPrompter().Message(
                 StrFormat("Couldn't export to '%s': it is the file of an open document. Choose another name.",
                           path.c_str()),
                 PromptIcon::Warning);
-            return false;
+            return true;
         }
     }
+    return false;
+}
+
+bool CMainFrame::ExportActiveView(const std::string& path) {
+    CTextView* view = ActiveView();
+    if (!view)
+        return false;
+    // The overwrite question cannot tell that the file chosen is one being edited.
+    if (RefuseExportOverOpenDocument(path))
+        return false;
     TEXTRANGE range = view->Selection();
     range.Normalise();
     bool written = range.IsEmpty() ? Export(view->Document(), path, "HTML", 0, 0, -1, -1)

@@ -18,6 +18,7 @@
 #include "ui/BatchMode.h"
 #include "ui/MacrosDialog.h"
 #include "ui/OutputWindow.h"
+#include "ui/QtText.h"
 #include "ui/TextViewWidget.h"
 
 #include <QAction>
@@ -33,10 +34,6 @@
 
 namespace korv {
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Compilation errors into the output window's "Macro" pane (and standard error in a batch run).
 class FramePane : public MacroOutputPane {

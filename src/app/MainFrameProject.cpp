@@ -23,6 +23,7 @@
 #include "ui/ProjectDialog.h"
 #include "ui/ProjectTargetDialog.h"
 #include "ui/ProjectView.h"
+#include "ui/QtText.h"
 #include "ui/TextViewWidget.h"
 #include "view/CTextView.h"
 
@@ -41,14 +42,6 @@
 
 namespace korv {
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-    return text.toUtf8().toStdString();
-}
 
 const char* kProjectFilter = "Project files (*.prj);;All Files (*)";
 

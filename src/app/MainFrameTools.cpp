@@ -15,6 +15,7 @@
 #include "tools/ToolArgs.h"
 #include "ui/FindInFilesDialog.h"
 #include "ui/OutputWindow.h"
+#include "ui/QtText.h"
 #include "ui/ToolsDialog.h"
 #include "view/CTextView.h"
 
@@ -29,10 +30,6 @@
 
 namespace korv {
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string SearchPath() {
     const char* path = std::getenv("PATH");

@@ -209,6 +209,22 @@ void CCompiler::Declare(MacroSymbol* symbol) {
     }
 }
 
+void CCompiler::ReportNesting() {
+    if (!m_nestingReported)
+        Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
+    m_nestingReported = true;
+}
+
+MacroSymbol* CCompiler::DeclareUndeclared() {
+    Error(4005, StrFormat("Undeclared identifier '%s'", m_tok.text.c_str()));
+    MacroSymbol* v = NewSymbol(m_tok.text, MacroSymbolKind::Variable);
+    v->type = m_int;
+    v->storage = m_method ? MacroStorage::Local : MacroStorage::Global;
+    v->index = m_method ? NewLocal() : m_globals++;
+    Declare(v);
+    return v;
+}
+
 void CCompiler::PushScope() {
     m_scopes.emplace_back();
 }
@@ -691,9 +707,7 @@ void CCompiler::Initialiser(MacroSymbol* v, const TokenSet& follow) {
 void CCompiler::BraceList(MacroSymbol* v, std::vector<int>& path, MacroType* type, const TokenSet& follow) {
     NestingGuard guard(m_nesting);
     if (guard.TooDeep()) {
-        if (!m_nestingReported)
-            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
-        m_nestingReported = true;
+        ReportNesting();
         SkipTo(follow);
         return;
     }
@@ -760,9 +774,7 @@ void CCompiler::Statements(const TokenSet& follow) {
 void CCompiler::Statement(const TokenSet& follow) {
     NestingGuard guard(m_nesting);
     if (guard.TooDeep()) {
-        if (!m_nestingReported)
-            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
-        m_nestingReported = true;
+        ReportNesting();
         Next();
         SkipTo(follow);
         return;
@@ -842,12 +854,7 @@ void CCompiler::SimpleStatement(const TokenSet& follow) {
     }
     MacroSymbol* s = Lookup(m_tok.text);
     if (!s) {
-        Error(4005, StrFormat("Undeclared identifier '%s'", m_tok.text.c_str()));
-        MacroSymbol* v = NewSymbol(m_tok.text, MacroSymbolKind::Variable);
-        v->type = m_int;
-        v->storage = m_method ? MacroStorage::Local : MacroStorage::Global;
-        v->index = m_method ? NewLocal() : m_globals++;
-        Declare(v);
+        MacroSymbol* v = DeclareUndeclared();
         Next();
         if (Is(T::LParen)) { // a call of something never declared: its arguments say nothing more
             SkipTo(end);
@@ -1285,9 +1292,7 @@ CCompiler::Expr CCompiler::Call(MacroSymbol* method, const TokenSet& follow) {
 CCompiler::Expr CCompiler::Expression(const TokenSet& follow) {
     NestingGuard guard(m_nesting);
     if (guard.TooDeep()) {
-        if (!m_nestingReported)
-            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
-        m_nestingReported = true;
+        ReportNesting();
         SkipTo(follow);
         return Expr{};
     }
@@ -1395,9 +1400,7 @@ CCompiler::Expr CCompiler::Factor(const TokenSet& follow) {
     NestingGuard guard(m_nesting);
     Expr e;
     if (guard.TooDeep()) {
-        if (!m_nestingReported)
-            Error(kErrorNesting, StrFormat("Nested more than %d levels deep", kMaxNesting));
-        m_nestingReported = true;
+        ReportNesting();
         SkipTo(follow);
         return e;
     }
@@ -1405,12 +1408,7 @@ CCompiler::Expr CCompiler::Factor(const TokenSet& follow) {
     case T::Identifier: {
         MacroSymbol* s = Lookup(m_tok.text);
         if (!s) {
-            Error(4005, StrFormat("Undeclared identifier '%s'", m_tok.text.c_str()));
-            MacroSymbol* v = NewSymbol(m_tok.text, MacroSymbolKind::Variable);
-            v->type = m_int;
-            v->storage = m_method ? MacroStorage::Local : MacroStorage::Global;
-            v->index = m_method ? NewLocal() : m_globals++;
-            Declare(v);
+            DeclareUndeclared();
             Next();
             return e;
         }

@@ -89,6 +89,11 @@ private:
     MacroSymbol* Lookup(const std::string& name) const;
     MacroSymbol* LookupInner(const std::string& name) const;
     void Declare(MacroSymbol* symbol);
+    // Reports the identifier at hand as undeclared and declares it an int variable of the
+    // scope, so that the rest of the method compiles and a misspelt name is reported once.
+    MacroSymbol* DeclareUndeclared();
+    // Past the nesting limit: error 4046, once a compilation.
+    void ReportNesting();
     void PushScope();
     void PopScope();
     MacroType* NewType(const std::string& name, MacroTypeForm form);

@@ -47,23 +47,6 @@ const char* YesNo(bool flag) {
     return flag ? "yes" : "no";
 }
 
-// The tool command element as the tools write it, with values that always read back.
-std::string ToolCmdLine(const CToolsCmd& tool) {
-    const auto flag = [](bool on) { return on ? "Yes" : "No"; };
-    std::string xml = "\t\t<ToolCmd ";
-    xml += XmlAttribute("menu", tool.menu) + " ";
-    xml += XmlAttribute("cmd", tool.cmd) + " ";
-    xml += XmlAttribute("args", tool.args) + " ";
-    xml += XmlAttribute("dir", tool.dir) + " ";
-    xml += XmlAttribute("file-regex", tool.fileRegex) + " ";
-    xml += XmlAttribute("line-regex", tool.lineRegex) + " ";
-    xml += StrFormat("use-output-window=\"%s\" ", flag(tool.useOutputWindow));
-    xml += StrFormat("prompt-for-args=\"%s\" ", flag(tool.promptForArgs));
-    xml += StrFormat("close-on-exit=\"%s\"", flag(tool.closeOnExit));
-    xml += " />\n";
-    return xml;
-}
-
 } // namespace
 
 void CProjectDoc::WriteNode(const ProjectNode& node, int depth, const SaveOptions& options,
@@ -112,10 +95,7 @@ void CProjectDoc::WriteNode(const ProjectNode& node, int depth, const SaveOption
 std::string CProjectDoc::ToXml(const SaveOptions& options) const {
     std::string xml = "<?xml version=\"1.0\"?>\n";
     xml += StrFormat("<Project version=\"%d\" magic-number=\"0x%x\">\n", kFormatVersion, kMagic);
-    xml += "\t<ToolsCmds>\n";
-    for (const CToolsCmd& tool : commands)
-        xml += ToolCmdLine(tool);
-    xml += "\t</ToolsCmds>\n";
+    xml += CToolsCmds::ProjectXml(commands);
     xml += "\t<Env-vars>\n";
     for (const auto& [name, value] : environment)
         xml += "\t\t<var " + XmlAttribute("name", name) + " " + XmlAttribute("value", value) + "/>\n";

@@ -202,6 +202,13 @@ bool ProjectSet::SaveModified() {
 }
 
 int ProjectSet::AddFiles(ProjectNode* target, const std::vector<std::string>& paths) {
+    std::vector<CProjectItem> items;
+    for (const std::string& path : paths)
+        items.push_back(CProjectItem::FromPath(kItemFile, path));
+    return AddItems(target, items);
+}
+
+int ProjectSet::AddItems(ProjectNode* target, const std::vector<CProjectItem>& items) {
     CProjectDoc* project = Owner(target);
     if (!project || !target ||
         (target->item.type != kItemTitle && target->item.type != kItemHeading &&
@@ -209,13 +216,14 @@ int ProjectSet::AddFiles(ProjectNode* target, const std::vector<std::string>& pa
         return 0;
     std::vector<std::string> refused;
     int added = 0;
-    for (const std::string& path : paths) {
-        if (project->tree->FindFile(path)) {
-            refused.push_back(path);
+    for (const CProjectItem& item : items) {
+        const bool ftp = item.type == kItemFtpFile;
+        if (project->tree->FindFile(item.path, ftp, item.host, item.user)) {
+            refused.push_back(ftp ? item.FtpDisplay() : item.path);
             continue;
         }
-        if (!target->Insert(CProjectItem::FromPath(kItemFile, path), autosort)) {
-            CurrentPrompter().Message(StrFormat("Could not add '%s'", FileNamePart(path).c_str()),
+        if (!target->Insert(item, autosort)) {
+            CurrentPrompter().Message(StrFormat("Could not add '%s'", item.name.c_str()),
                                       PromptIcon::Warning);
             continue;
         }
@@ -245,36 +253,15 @@ void ProjectSet::ReportRefused(const CProjectDoc& project, const std::vector<std
 
 int ProjectSet::AddFtpFiles(ProjectNode* target, const std::string& host, const std::string& user,
                             const std::string& password, const std::vector<std::string>& remotePaths) {
-    CProjectDoc* project = Owner(target);
-    if (!project || (target->item.type != kItemTitle && target->item.type != kItemHeading &&
-                     target->item.type != kItemUnknown))
-        return 0;
-    std::vector<std::string> refused;
-    int added = 0;
+    std::vector<CProjectItem> items;
     for (const std::string& path : remotePaths) {
         CProjectItem item = CProjectItem::FromPath(kItemFtpFile, path);
         item.host = host;
         item.user = user;
         item.password = password;
-        if (project->tree->FindFile(path, true, host, user)) {
-            refused.push_back(item.FtpDisplay());
-            continue;
-        }
-        if (!target->Insert(item, autosort)) {
-            CurrentPrompter().Message(StrFormat("Could not add '%s'", item.name.c_str()),
-                                      PromptIcon::Warning);
-            continue;
-        }
-        ++added;
+        items.push_back(std::move(item));
     }
-    ReportRefused(*project, refused);
-    if (added > 0) {
-        if (autosort)
-            target->SortChildren();
-        target->expanded = true;
-        project->SetModified();
-    }
-    return added;
+    return AddItems(target, items);
 }
 
 ProjectNode* ProjectSet::NewHeading(ProjectNode* target) {

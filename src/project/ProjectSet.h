@@ -74,6 +74,9 @@ public:
     void OfferRemovalOfFailed(const std::vector<ProjectNode*>& failed);
 
 private:
+    // What AddFiles and AddFtpFiles share: the items added in sorted place, those the project
+    // already has refused and reported together, one that cannot be inserted reported alone.
+    int AddItems(ProjectNode* target, const std::vector<CProjectItem>& items);
     void ReportRefused(const CProjectDoc& project, const std::vector<std::string>& refused) const;
     CProjectDoc* OpenOne(const std::string& path, bool readWorkspace, std::vector<std::string>& loops,
                          std::vector<std::string>& chain);

@@ -90,16 +90,16 @@ bool CToolsCmds::Save() const {
     return Save(AppRegistry(), kToolsKey);
 }
 
-std::string CToolsCmds::ProjectXml() const {
+std::string CToolsCmds::ProjectXml(const std::vector<CToolsCmd>& tools) {
     std::string xml = "\t<ToolsCmds>\n";
     for (const CToolsCmd& tool : tools) {
         xml += "\t\t<ToolCmd ";
-        xml += "menu=\"" + XmlEscape(tool.menu) + "\" ";
-        xml += "cmd=\"" + XmlEscape(tool.cmd) + "\" ";
-        xml += "args=\"" + XmlEscape(tool.args) + "\" ";
-        xml += "dir=\"" + XmlEscape(tool.dir) + "\" ";
-        xml += "file-regex=\"" + XmlEscape(tool.fileRegex) + "\" ";
-        xml += "line-regex=\"" + XmlEscape(tool.lineRegex) + "\" ";
+        xml += XmlAttribute("menu", tool.menu) + " ";
+        xml += XmlAttribute("cmd", tool.cmd) + " ";
+        xml += XmlAttribute("args", tool.args) + " ";
+        xml += XmlAttribute("dir", tool.dir) + " ";
+        xml += XmlAttribute("file-regex", tool.fileRegex) + " ";
+        xml += XmlAttribute("line-regex", tool.lineRegex) + " ";
         xml += StrFormat("use-output-window=\"%s\" ", YesNo(tool.useOutputWindow));
         xml += StrFormat("prompt-for-args=\"%s\" ", YesNo(tool.promptForArgs));
         xml += StrFormat("close-on-exit=\"%s\"", YesNo(tool.closeOnExit));

@@ -52,8 +52,9 @@ public:
     bool Save() const;
 
     // The project-file section: "\t<ToolsCmds>\n", one "\t\t<ToolCmd .../>\n" per tool,
-    // "\t</ToolsCmds>\n".
-    std::string ProjectXml() const;
+    // "\t</ToolsCmds>\n"; a value XML cannot carry has its "-raw" companion, so it reads back.
+    static std::string ProjectXml(const std::vector<CToolsCmd>& tools);
+    std::string ProjectXml() const { return ProjectXml(tools); }
     // One "ToolCmd" element of a project file read back (attributes matched by exact name; a
     // flag is set only by "Yes").
     static CToolsCmd FromProjectAttributes(const XmlAttributes& attributes);

@@ -6,6 +6,7 @@
 #include "platform/Trace.h"
 #include "settings/SettingsKeys.h"
 #include "ui/HelpTopics.h"
+#include "ui/QtText.h"
 
 #include <QDateTime>
 #include <QFileIconProvider>
@@ -24,10 +25,6 @@ namespace {
 
 const std::string kPlacementKey = std::string(kWindowPlacementKey) + "\\HistoryDlg";
 constexpr char kPlacementValue[] = "Geometry";
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 } // namespace
 

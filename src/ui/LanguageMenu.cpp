@@ -5,19 +5,12 @@
 #include "edit/KeyBindings.h"
 #include "syntax/CLanguage.h"
 #include "syntax/MenuFile.h"
+#include "ui/QtText.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace korv {
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 LanguageMenu::LanguageMenu(const CLanguage& language, const MacroLookup& macros, Runner run)
     : m_languageName(language.Name()), m_macros(macros), m_run(std::move(run)),

@@ -1,6 +1,7 @@
 #include "ui/MacrosDialog.h"
 
 #include "ui/HelpTopics.h"
+#include "ui/QtText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,14 +11,6 @@
 #include <QVBoxLayout>
 
 namespace korv {
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 std::string MacroFileDescription(const std::string& text) {
     const size_t macro = text.find("macro");

@@ -10,6 +10,7 @@
 #include "ui/AssociationsPage.h"
 #include "ui/BatchMode.h"
 #include "ui/Cp1252.h"
+#include "ui/QtText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -36,10 +37,6 @@ namespace korv {
 namespace {
 
 constexpr char kActivePageValue[] = "Active page";
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // One control of a page, bound to a stored value by its name.
 struct ControlSpec {

@@ -1,17 +1,11 @@
 #include "ui/ProjectCombos.h"
 
 #include "project/ProjectSet.h"
+#include "ui/QtText.h"
 
 #include <QSignalBlocker>
 
 namespace korv {
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 ProjectCombo::ProjectCombo(ProjectSet& projects, QWidget* parent) : QComboBox(parent), m_projects(projects) {
     setObjectName("projectCombo");

@@ -1,6 +1,7 @@
 #include "ui/ProjectDialog.h"
 
 #include "platform/Prompter.h"
+#include "ui/QtText.h"
 #include "ui/ToolsDialog.h"
 
 #include <QCheckBox>
@@ -19,17 +20,6 @@
 #include <QVBoxLayout>
 
 namespace korv {
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-} // namespace
 
 ProjectPages::ProjectPages(ProjectSettings settings, QWidget* parent)
     : QTabWidget(parent), m_settings(std::move(settings)) {

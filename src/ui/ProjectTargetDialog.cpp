@@ -1,6 +1,7 @@
 #include "ui/ProjectTargetDialog.h"
 
 #include "project/ProjectSet.h"
+#include "ui/QtText.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -11,10 +12,6 @@ namespace korv {
 namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 ProjectNode* NodeOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<ProjectNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;

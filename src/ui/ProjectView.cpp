@@ -1,6 +1,7 @@
 #include "ui/ProjectView.h"
 
 #include "project/ProjectSet.h"
+#include "ui/QtText.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -19,10 +20,6 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 
 ProjectNode* NodeOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<ProjectNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
-}
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The tree with drag and drop of the project's own items: the view never moves its rows

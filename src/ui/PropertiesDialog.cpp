@@ -4,6 +4,7 @@
 #include "document/DocumentProperties.h"
 #include "syntax/CLanguage.h"
 #include "syntax/CLanguages.h"
+#include "ui/QtText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,13 +15,6 @@
 #include <QVBoxLayout>
 
 namespace korv {
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 PropertiesDialog::PropertiesDialog(CTextDoc& doc, CLanguages& languages, QWidget* parent)
     : QDialog(parent), m_doc(doc), m_languageSet(languages), m_languages(new QComboBox(this)),

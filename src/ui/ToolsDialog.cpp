@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "tools/ToolArgs.h"
 #include "ui/PlaceholderMenu.h"
+#include "ui/QtText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,10 +19,6 @@
 
 namespace korv {
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 bool ProgramExists(const std::string& command) {
     const char* path = std::getenv("PATH");

@@ -8,6 +8,7 @@
 #include "document/CTextDoc.h"
 #include "platform/ActivationFile.h"
 #include "platform/Paths.h"
+#include "support/FileBytes.h"
 #include "support/QtEnvironment.h"
 #include "support/QtSessionBus.h"
 #include "ui/TextViewWidget.h"
@@ -26,17 +27,11 @@ namespace {
 
 using test::ActivatedTrace;
 using test::EditorProgram;
+using test::FileBytes;
 using test::Outcome;
 using test::QtEnvironment;
 using test::RunToEnd;
 using test::StartTestBus;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Library() {
     return std::string(KORV_BINARY_DIR) + "/libVSKorv.so";
@@ -167,9 +162,9 @@ TEST(AddIn, StartsTheEditorThroughItsActivationFile) {
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.output.find("closed " + g + "\ndocuments:\n"), std::string::npos) << run.output;
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ReadAll(ActivatedTrace()).find("Opened " + g + " at line 6") != std::string::npos; },
+        [&] { return FileBytes(ActivatedTrace()).find("Opened " + g + " at line 6") != std::string::npos; },
         60000))
-        << ReadAll(ActivatedTrace());
+        << FileBytes(ActivatedTrace());
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     QDBusReply<uint> pid = bus->servicePid(kAutomationBusName);
     ASSERT_TRUE(pid.isValid());

@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "platform/Registry.h"
 #include "settings/SettingsKeys.h"
+#include "support/FileBytes.h"
 #include "support/QtEnvironment.h"
 #include "support/QtSessionBus.h"
 #include "view/CTextView.h"
@@ -33,18 +34,12 @@ namespace {
 
 using test::ActivatedTrace;
 using test::EditorProgram;
+using test::FileBytes;
 using test::Outcome;
 using test::QtEnvironment;
 using test::RunToEnd;
 using test::StartTestBus;
 using test::WindowedEditorProgram;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string RemoteProgram() {
     return std::string(KORV_BINARY_DIR) + "/korvanel-remote";
@@ -174,9 +169,9 @@ TEST(Automation, ASecondEditorRunsWithoutTheNameAndTheHandOverStillWorks) {
     second.setProcessEnvironment(environment);
     second.start(QString::fromStdString(EditorProgram()), {"-Batch", "-NoSplash"});
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return ReadAll(trace).find("Started in") != std::string::npos; }, 60000));
-    EXPECT_NE(ReadAll(trace).find("this editor does not serve automation"), std::string::npos)
-        << ReadAll(trace);
+        QTest::qWaitFor([&] { return FileBytes(trace).find("Started in") != std::string::npos; }, 60000));
+    EXPECT_NE(FileBytes(trace).find("this editor does not serve automation"), std::string::npos)
+        << FileBytes(trace);
     EXPECT_EQ(second.state(), QProcess::Running);
     second.kill();
     second.waitForFinished(5000);
@@ -206,8 +201,8 @@ TEST(Automation, ACallStartsTheRegisteredEditorThroughItsActivationFile) {
     EXPECT_NE(registered.errors.find("Automation registered successfully"), std::string::npos)
         << registered.errors;
     // The file names the windowed editor itself (the program `korvanel` hands a start to).
-    EXPECT_EQ(ReadAll(ActivationFilePath()), "[D-BUS Service]\nName=Korvanel.Application\nExec='" +
-                                                 WindowedEditorProgram() + "' -Automation\n");
+    EXPECT_EQ(FileBytes(ActivationFilePath()), "[D-BUS Service]\nName=Korvanel.Application\nExec='" +
+                                                   WindowedEditorProgram() + "' -Automation\n");
 
     const std::string file = QtEnvironment::Scratch().File("started for this.txt");
     std::ofstream(file) << "1\n2\n3\n4\n5\n";
@@ -217,10 +212,12 @@ TEST(Automation, ACallStartsTheRegisteredEditorThroughItsActivationFile) {
     Outcome call = RunToEnd(RemoteProgram(), {QString::fromStdString(file + ":4")});
     EXPECT_EQ(call.exitCode, 0) << call.errors;
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ReadAll(ActivatedTrace()).find("Opened " + file + " at line 4") != std::string::npos; },
+        [&] {
+            return FileBytes(ActivatedTrace()).find("Opened " + file + " at line 4") != std::string::npos;
+        },
         60000))
-        << ReadAll(ActivatedTrace());
-    EXPECT_NE(ReadAll(ActivatedTrace()).find("Command line: " + WindowedEditorProgram() + " -Automation"),
+        << FileBytes(ActivatedTrace());
+    EXPECT_NE(FileBytes(ActivatedTrace()).find("Command line: " + WindowedEditorProgram() + " -Automation"),
               std::string::npos);
 
     // The started editor is the bus's child, not ours: it ends through its process id.
@@ -245,7 +242,7 @@ TEST(Automation, TheBusStartsAProgramWhosePathNeedsQuoting) {
     RunToEnd("dbus-send", {"--session", "--print-reply", "--reply-timeout=3000",
                            "--dest=Korvanel.Application", "/", "org.freedesktop.DBus.Peer.Ping"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return FileExists(marker); }, 20000));
-    EXPECT_EQ(ReadAll(marker), program + "\n-Automation\n");
+    EXPECT_EQ(FileBytes(marker), program + "\n-Automation\n");
     EXPECT_TRUE(RemoveActivationFile(&error)) << error;
 }
 

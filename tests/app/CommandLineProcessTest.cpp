@@ -1,10 +1,11 @@
 // The real program's command line: file names taken as the system gives them ("--" ending the
 // switches, a warning for an unknown one), and the one-shot commands that must never destroy a
 // file (--export-html over its input or a stranger's file, --import-settings merging).
-#include "support/QtEnvironment.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "settings/SettingsKeys.h"
+#include "support/FileBytes.h"
+#include "support/QtEnvironment.h"
 
 #include <QProcess>
 #include <QTest>
@@ -15,14 +16,8 @@ namespace korv {
 namespace {
 
 using test::EditorProgram;
+using test::FileBytes;
 using test::QtEnvironment;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Outcome {
     int exitCode = -1;
@@ -102,15 +97,15 @@ TEST(CommandLineProcess, ExportHtmlNeverWritesOverItsInputOrAFileItDidNotWrite) 
         Outcome run = RunEditor(c.args);
         EXPECT_EQ(run.exitCode, 1) << c.args.join(' ').toStdString();
         EXPECT_NE(run.errors.find("nothing was written"), std::string::npos) << run.errors;
-        EXPECT_EQ(ReadAll(c.untouched), c.before) << c.args.join(' ').toStdString();
-        EXPECT_EQ(ReadAll(input), source);
+        EXPECT_EQ(FileBytes(c.untouched), c.before) << c.args.join(' ').toStdString();
+        EXPECT_EQ(FileBytes(input), source);
     }
     // A page of our own is replaced.
     Outcome fresh = RunEditor({"--export-html", "page.html", "same.c"});
     EXPECT_EQ(fresh.exitCode, 0) << fresh.errors;
     Outcome again = RunEditor({"--export-html", "page.html", "same.c"});
     EXPECT_EQ(again.exitCode, 0) << again.errors;
-    EXPECT_NE(ReadAll(QtEnvironment::Scratch().File("page.html")).find("<title>same.c</title>"),
+    EXPECT_NE(FileBytes(QtEnvironment::Scratch().File("page.html")).find("<title>same.c</title>"),
               std::string::npos);
 }
 

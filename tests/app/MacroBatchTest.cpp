@@ -1,6 +1,7 @@
 // Unattended macro runs of the real program ("-NoSplash -Batch -macro REQUEST FILE..."): the README's
 // example, and the exit status and messages of a macro that does not compile or fails while it runs.
 #include "platform/Paths.h"
+#include "support/FileBytes.h"
 #include "support/QtEnvironment.h"
 
 #include <QProcess>
@@ -12,14 +13,8 @@ namespace korv {
 namespace {
 
 using test::EditorProgram;
+using test::FileBytes;
 using test::QtEnvironment;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -51,7 +46,7 @@ Outcome RunBatch(const QStringList& args) {
 }
 
 TEST(MacroBatch, TheReadmeExampleUpperCasesEveryTodo) {
-    const std::string readme = ReadAll(KORV_SOURCE_DIR "/README.md");
+    const std::string readme = FileBytes(KORV_SOURCE_DIR "/README.md");
     const size_t block = readme.find("```pmac\n");
     ASSERT_NE(block, std::string::npos);
     const size_t end = readme.find("```\n", block + 8);
@@ -70,8 +65,8 @@ TEST(MacroBatch, TheReadmeExampleUpperCasesEveryTodo) {
         {QString::fromStdString(folder + "/uppertodo.pmac::" + folder + "/errors.txt::"),
          QString::fromStdString(folder + "/other.txt"), QString::fromStdString(folder + "/notes.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(ReadAll(folder + "/notes.txt"), "a TODO here\nTODO: more todos, mytodo\nTODO\n");
-    EXPECT_EQ(ReadAll(folder + "/other.txt"), "todo\n"); // not the active document
+    EXPECT_EQ(FileBytes(folder + "/notes.txt"), "a TODO here\nTODO: more todos, mytodo\nTODO\n");
+    EXPECT_EQ(FileBytes(folder + "/other.txt"), "todo\n"); // not the active document
     EXPECT_FALSE(FileExists(folder + "/uppertodo.lst")) << "an output beside the source";
 }
 
@@ -98,9 +93,9 @@ TEST(MacroBatch, ExitStatusSaysHowTheMacroEnded) {
             RunBatch({QString::fromStdString(c.request), QString::fromStdString(folder + "/text.txt")});
         EXPECT_EQ(run.exitCode, c.exitCode) << c.request << "\n" << run.errors;
         EXPECT_NE(run.errors.find(c.onStderr), std::string::npos) << c.request << "\n" << run.errors;
-        EXPECT_EQ(ReadAll(folder + "/text.txt"), "keep me\n") << c.request;
+        EXPECT_EQ(FileBytes(folder + "/text.txt"), "keep me\n") << c.request;
     }
-    const std::string errors = ReadAll(folder + "/errors.txt");
+    const std::string errors = FileBytes(folder + "/errors.txt");
     EXPECT_NE(errors.find("Error while loading macro '" + folder + "/broken.pmac'"), std::string::npos)
         << errors;
     EXPECT_NE(errors.find("1 errors, 0 warnings"), std::string::npos) << errors;

@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryTestSupport.h"
 #include "platform/XdgFolders.h"
+#include "support/ShellOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,7 @@ namespace {
 
 const std::string kKey = "Software\\Marrowby Software\\Korvanel\\Associations";
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using test::ShellOutput;
 
 void Write(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -116,7 +105,8 @@ TEST(MimeGlobsTest, LiteralPatternsByWeightAndCase) {
 class AssociationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Shell("command -v update-mime-database").empty() || Shell("command -v xdg-mime").empty())
+        if (ShellOutput("command -v update-mime-database").empty() ||
+            ShellOutput("command -v xdg-mime").empty())
             GTEST_SKIP() << "update-mime-database (shared-mime-info) or xdg-mime (xdg-utils) is missing";
         for (const char* name :
              {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP",
@@ -159,7 +149,9 @@ protected:
     // The editor's program. xdg-mime takes the first word of the command as it stands, so the
     // scratch folder's path must hold no blanks (it does not).
     std::string Program() const { return m_scratch.File("bin/korvanel"); }
-    static std::string Default(const std::string& type) { return Shell("xdg-mime query default " + type); }
+    static std::string Default(const std::string& type) {
+        return ShellOutput("xdg-mime query default " + type);
+    }
 
     ScratchFolder m_scratch;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
@@ -184,8 +176,8 @@ TEST_F(AssociationsTest, AddingMakesTheEditorTheDefaultAndRemovingRestoresThePre
     EXPECT_NE(entry.find("Exec=" + Program() + " %F\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=text/x-csrc;\n"), std::string::npos) << entry;
     EXPECT_FALSE(std::filesystem::exists(Data() + "/mime/packages"));
-    if (!Shell("command -v desktop-file-validate").empty())
-        EXPECT_EQ(Shell("desktop-file-validate '" + a.DesktopEntryPath() + "' 2>&1"), "");
+    if (!ShellOutput("command -v desktop-file-validate").empty())
+        EXPECT_EQ(ShellOutput("desktop-file-validate '" + a.DesktopEntryPath() + "' 2>&1"), "");
     // The other groups and entries of the user's list stay.
     EXPECT_NE(Read(UserMimeAppsPath()).find("[Added Associations]\ntext/plain=otheredit.desktop;\n"),
               std::string::npos);

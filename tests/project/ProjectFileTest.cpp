@@ -124,6 +124,8 @@ TEST(ProjectFileTest, AProjectSavedAndReopenedIsIdentical) {
     doc.commands[1].args += " \"quoted\" & <more>";
     doc.commands.push_back(
         {"&Make\tit", "make", "-k\n-j2", "sub", "^([^:]+):", "^[^:]+:(\\d+)", false, true, false});
+    // Values XML cannot carry: a control byte and a byte that is not UTF-8.
+    doc.commands.push_back({"Ctl\x01", "m\xe9ke", "", "", "", "", true, false, true});
     doc.environment["A"] = "%PATH%:/x";
     doc.environment["CTRL"] = std::string("bell\x07 nul\0", 10);
     doc.configurations = {"Debug",

@@ -7,6 +7,7 @@
 #include "platform/RegistryTestSupport.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
+#include "support/ShellOutput.h"
 #include "syntax/CLanguages.h"
 #include "ui/PreferencesSheet.h"
 
@@ -19,24 +20,13 @@
 namespace korv {
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using test::ShellOutput;
 
 class AssociationsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Shell("command -v xdg-mime").empty() || Shell("command -v update-mime-database").empty() ||
+        if (ShellOutput("command -v xdg-mime").empty() ||
+            ShellOutput("command -v update-mime-database").empty() ||
             !std::filesystem::exists("/usr/share/mime/globs2"))
             GTEST_SKIP() << "xdg-mime (xdg-utils) or the MIME database (shared-mime-info) is missing";
         for (const char* name :
@@ -70,7 +60,7 @@ protected:
 };
 
 TEST_F(AssociationsPageTest, OkAsksThenAssociatesAndUntickingRestores) {
-    ASSERT_EQ(Shell("xdg-mime query default text/x-csrc"), "");
+    ASSERT_EQ(ShellOutput("xdg-mime query default text/x-csrc"), "");
     CPreferences prefs;
     {
         PreferencesSheet sheet(prefs);
@@ -101,7 +91,7 @@ TEST_F(AssociationsPageTest, OkAsksThenAssociatesAndUntickingRestores) {
         prompter.Script(PromptAnswer::Yes);
         sheet.accept();
         EXPECT_FALSE(sheet.isVisible());
-        EXPECT_EQ(Shell("xdg-mime query default text/x-csrc"), "korvanel.desktop");
+        EXPECT_EQ(ShellOutput("xdg-mime query default text/x-csrc"), "korvanel.desktop");
     }
     PreferencesSheet again(prefs);
     AssociationsPage* page = again.Associations();
@@ -115,7 +105,7 @@ TEST_F(AssociationsPageTest, OkAsksThenAssociatesAndUntickingRestores) {
     again.accept();
     ASSERT_EQ(prompter.Requests().size(), 1u);
     EXPECT_EQ(prompter.Texts()[0], "Remove the following associations from 'korvanel'?\n\n  .c");
-    EXPECT_EQ(Shell("xdg-mime query default text/x-csrc"), "");
+    EXPECT_EQ(ShellOutput("xdg-mime query default text/x-csrc"), "");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "search/FindSettings.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
 #include "ui/FindDialog.h"
 #include "ui/QtClipboard.h"
@@ -38,35 +39,9 @@
 namespace korv {
 namespace {
 
-class EditingWiringTest : public ::testing::Test {
+class EditingWiringTest : public test::MainFrameTest {
 protected:
-    void SetUp() override {
-        Prefs() = CPreferences();
-        SetMainDispatcher(&m_dispatcher);
-        SetClipboard(&m_clipboard);
-        m_frame = std::make_unique<CMainFrame>();
-        m_host = std::make_unique<AppCommandHost>(*m_frame);
-        SetCommandHost(m_host.get());
-        m_frame->show();
-        m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
-    }
-    void TearDown() override {
-        SetCommandHost(nullptr);
-        m_host.reset();
-        m_frame.reset();
-        SetClipboard(nullptr);
-        SetMainDispatcher(nullptr);
-    }
-    CTextDoc* Open(const std::string& text) {
-        std::string path = m_scratch.File("main.c");
-        std::ofstream(path, std::ios::binary) << text;
-        return m_frame->OpenDocument(path);
-    }
-    static std::string Text(const CTextDoc& doc) {
-        return doc.Buffer().CopyRange({0, 0}, doc.Buffer().LastPosition(), kLineEndUnix);
-    }
-    CTextViewWidget* Widget() const { return m_frame->ActiveChild()->View(); }
+    EditingWiringTest() : MainFrameTest({.clipboard = true, .commandHost = true, .active = true}) {}
     // An item of the menu or of one of its sub-menus.
     QAction* MenuItem(const QString& menuTitle, const QString& text) const {
         for (QAction* top : m_frame->menuBar()->actions())
@@ -74,16 +49,10 @@ protected:
                 return test::FindMenuItem(top->menu(), text);
         return nullptr;
     }
-
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    QtClipboard m_clipboard;
-    std::unique_ptr<CMainFrame> m_frame;
-    std::unique_ptr<AppCommandHost> m_host;
 };
 
 TEST_F(EditingWiringTest, KeysTypeUndoCopyPasteAndFindInTheDocumentWindow) {
-    CTextDoc* doc = Open("int main;\n");
+    CTextDoc* doc = Open("main.c", "int main;\n");
     ASSERT_NE(doc, nullptr);
     CTextViewWidget* w = Widget();
     w->setFocus();
@@ -165,7 +134,7 @@ TEST_F(EditingWiringTest, MenusRunTheirCommandsOnTheActiveWindow) {
     }
     EXPECT_FALSE(wrap->isEnabled());
 
-    CTextDoc* doc = Open("one\ntwo\n");
+    CTextDoc* doc = Open("main.c", "one\ntwo\n");
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(selectAll->isEnabled());
     EXPECT_TRUE(cut->isEnabled());

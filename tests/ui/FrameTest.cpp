@@ -13,6 +13,7 @@
 #include "settings/RecentFileList.h"
 #include "settings/SettingsKeys.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "syntax/CLanguages.h"
 #include "ui/SaveAsDialog.h"
 #include "ui/TextViewWidget.h"
@@ -51,28 +52,16 @@ private:
     CMainFrame& m_frame;
 };
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public test::MainFrameTest {
 protected:
     void SetUp() override {
-        Prefs() = CPreferences();
-        SetMainDispatcher(&m_dispatcher);
-        m_frame = std::make_unique<CMainFrame>();
+        MainFrameTest::SetUp();
         m_questions = std::make_unique<FrameQuestions>(*m_frame);
-        m_frame->show();
     }
     void TearDown() override {
         m_questions.reset();
-        m_frame.reset();
-        SetMainDispatcher(nullptr);
+        MainFrameTest::TearDown();
     }
-    std::string MakeFile(const std::string& name, const std::string& text) {
-        std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<FrameQuestions> m_questions;
 };
 

@@ -26,18 +26,9 @@
 namespace korv {
 namespace {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 class KeyMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
         m_doc.SetTabSize(4);
         m_doc.SetEnvironment({&m_prefs, nullptr, nullptr});
         m_doc.SetFileType(kLineEndUnix);

@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
 #include "syntax/CLanguages.h"
 #include "syntax/CSyntaxReader.h"
@@ -121,34 +122,13 @@ TEST(LanguageMenu, EntriesKeysAndTitlesFromTheMenuFile) {
     EXPECT_EQ(ran[1].macro, "tools\\known");
 }
 
-class LanguageMenuFrameTest : public ::testing::Test {
+class LanguageMenuFrameTest : public test::MainFrameTest {
 protected:
-    void SetUp() override {
-        Prefs() = CPreferences();
-        SetMainDispatcher(&m_dispatcher);
-        m_frame = std::make_unique<CMainFrame>();
-        m_host = std::make_unique<AppCommandHost>(*m_frame);
-        SetCommandHost(m_host.get());
-        m_frame->show();
-        m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
-    }
+    LanguageMenuFrameTest() : MainFrameTest({.commandHost = true, .active = true}) {}
     void TearDown() override {
-        SetCommandHost(nullptr);
-        m_host.reset();
-        m_frame.reset();
+        MainFrameTest::TearDown();
         Languages().Clear();
-        SetMainDispatcher(nullptr);
     }
-    CTextDoc* Open(const std::string& name, const std::string& text) {
-        std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return m_frame->OpenDocument(path);
-    }
-    static std::string Text(const CTextDoc& doc) {
-        return doc.Buffer().CopyRange({0, 0}, doc.Buffer().LastPosition(), kLineEndUnix);
-    }
-    CTextViewWidget* Widget() const { return m_frame->ActiveChild()->View(); }
     // The titles of the menu bar's drop-downs, in order.
     QStringList BarTitles() const {
         QStringList titles;
@@ -156,15 +136,6 @@ protected:
             titles << action->text();
         return titles;
     }
-    void Key(int key, Qt::KeyboardModifiers modifiers) {
-        Widget()->setFocus();
-        QTest::keyClick(Widget(), static_cast<Qt::Key>(key), modifiers);
-    }
-
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    std::unique_ptr<CMainFrame> m_frame;
-    std::unique_ptr<AppCommandHost> m_host;
 };
 
 TEST_F(LanguageMenuFrameTest, ShownWithItsKeysWhileItsLanguageIsActive) {

@@ -12,7 +12,9 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
+#include "support/FileBytes.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "view/CTextView.h"
 
 #include <QApplication>
@@ -23,30 +25,10 @@
 namespace korv {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::FileBytes;
 
-class MacroSideTest : public ::testing::Test {
+class MacroSideTest : public test::MainFrameTest {
 protected:
-    void SetUp() override {
-        Prefs() = CPreferences();
-        SetMainDispatcher(&m_dispatcher);
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
-    }
-    void TearDown() override {
-        m_frame.reset();
-        SetMainDispatcher(nullptr);
-    }
-    std::string MakeFile(const std::string& name, const std::string& text) {
-        const std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
     MacroRunResult Run(const std::string& source) {
         const std::string path = m_scratch.File("test.pmac");
         std::ofstream(path, std::ios::binary) << source;
@@ -59,10 +41,6 @@ protected:
         MacroMachine machine(*program, &host);
         return machine.Run();
     }
-
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 TEST_F(MacroSideTest, MacrosActOnTheActiveWindowAndTheFrameShowsWhatTheyChanged) {
@@ -81,13 +59,13 @@ TEST_F(MacroSideTest, MacrosActOnTheActiveWindowAndTheFrameShowsWhatTheyChanged)
                   .end,
               MacroRunEnd::Finished);
     // The active window's document, saved under the new name; the frame shows it.
-    EXPECT_EQ(ReadFile(saved), "hello big world\n");
+    EXPECT_EQ(FileBytes(saved), "hello big world\n");
     EXPECT_EQ(doc->PathName(), saved);
     EXPECT_EQ(m_frame->windowTitle().toStdString(), "Korvanel - saved.txt [read-only]");
     EXPECT_EQ(m_frame->ModePane(), "OVR");
     EXPECT_EQ(m_frame->ReadOnlyPane(), "READ");
     // No export over the file of an open document.
-    EXPECT_EQ(ReadFile(first), "first\n");
+    EXPECT_EQ(FileBytes(first), "first\n");
     ASSERT_FALSE(prompter.Texts().empty());
     EXPECT_NE(prompter.Texts().back().find("it is the file of an open document"), std::string::npos);
 }
@@ -97,7 +75,7 @@ TEST_F(MacroSideTest, AppExitClosesTheWindowAfterTheRun) {
     EXPECT_EQ(Run("macro m() { AppExit(); TypeText(\"never\"); }").end, MacroRunEnd::Stopped);
     // Still there while the run ends; closed when the events are handled.
     EXPECT_TRUE(m_frame->isVisible());
-    EXPECT_EQ(ReadFile(m_frame->ActiveDocument()->PathName()), "a\n");
+    EXPECT_EQ(FileBytes(m_frame->ActiveDocument()->PathName()), "a\n");
     QApplication::processEvents();
     EXPECT_FALSE(m_frame->isVisible());
 }

@@ -16,7 +16,9 @@
 #include "platform/Prompter.h"
 #include "platform/Sound.h"
 #include "settings/Preferences.h"
+#include "support/FileBytes.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
 #include "ui/FindDialog.h"
 #include "ui/KeysDialog.h"
@@ -43,44 +45,15 @@
 namespace korv {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::FileBytes;
 
-class MacroUiTest : public ::testing::Test {
+class MacroUiTest : public test::MainFrameTest {
 protected:
-    void SetUp() override {
-        Prefs() = CPreferences();
-        SetMainDispatcher(&m_dispatcher);
-        SetClipboard(&m_clipboard);
-        m_frame = std::make_unique<CMainFrame>();
-        m_host = std::make_unique<AppCommandHost>(*m_frame);
-        SetCommandHost(m_host.get());
-        m_frame->show();
-        m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
-    }
+    MacroUiTest() : MainFrameTest({.clipboard = true, .commandHost = true, .active = true}) {}
     void TearDown() override {
         m_frame->Macros().DiscardRecording();
-        SetCommandHost(nullptr);
-        m_host.reset();
-        m_frame.reset();
-        SetClipboard(nullptr);
-        SetMainDispatcher(nullptr);
+        MainFrameTest::TearDown();
     }
-    CTextDoc* Open(const std::string& name, const std::string& text) {
-        const std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return m_frame->OpenDocument(path);
-    }
-    static std::string Text(const CTextDoc& doc) {
-        return doc.Buffer().CopyRange({0, 0}, doc.Buffer().LastPosition(), kLineEndUnix);
-    }
-    CTextViewWidget* Widget() const { return m_frame->ActiveChild()->View(); }
-    QAction* Item(const QString& path) const { return test::MenuItemAt(m_frame->menuBar(), path); }
     std::string UserMacro(const std::string& file) const {
         return JoinPath(m_frame->Macros().Folder().UserFolder(), file);
     }
@@ -88,12 +61,6 @@ protected:
         std::ofstream(UserMacro(name + ".pmac"), std::ios::binary) << "macro m()\n{\n" << body << "\n}\n";
         m_frame->Macros().RefreshCommandIds();
     }
-
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    QtClipboard m_clipboard;
-    std::unique_ptr<CMainFrame> m_frame;
-    std::unique_ptr<AppCommandHost> m_host;
 };
 
 TEST_F(MacroUiTest, TheMacroMenuHasItsCommandsAndKeys) {
@@ -300,7 +267,7 @@ TEST_F(MacroUiTest, RecordedMacrosReplayToTheSameText) {
         ASSERT_FALSE(m_frame->Macros().RecordingOn());
         const std::string expected = Text(*recorded);
         EXPECT_NE(expected, c.start);
-        const std::string macro = ReadAll(UserMacro(".pmac"));
+        const std::string macro = FileBytes(UserMacro(".pmac"));
         EXPECT_NE(macro.find(c.recorded), std::string::npos) << macro;
         recorded->SetModified(false);
         ASSERT_TRUE(m_frame->CloseDocument(*recorded));
@@ -327,7 +294,7 @@ TEST_F(MacroUiTest, AMacroCommandIsOneUndoStepAndRecordsAsRunMacro) {
     EXPECT_TRUE(m_frame->RunMacroCommand(id));
     Item("&Macro/Record &Quick Macro")->trigger();
     EXPECT_EQ(Text(*doc), "AB\nCx\n");
-    const std::string macro = ReadAll(UserMacro(".pmac"));
+    const std::string macro = FileBytes(UserMacro(".pmac"));
     EXPECT_NE(macro.find("     RunMacro (\"Shout\");\n"), std::string::npos) << macro;
     EXPECT_EQ(macro.find("TypeText"), std::string::npos) << "the macro's own steps were recorded:\n" << macro;
 

@@ -15,6 +15,7 @@
 #include "project/ProjectSet.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
 #include "ui/FtpFileDialog.h"
 #include "ui/OutputWindow.h"
@@ -46,16 +47,7 @@
 namespace korv {
 namespace {
 
-// Answers the next modal dialog from inside its event loop (and closes it if the answer did not).
-void WhenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr) << "no dialog was opened";
-        answer(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
+using test::WhenModal;
 
 // A drop on the item of the tree, as the mouse would give it.
 bool DropOn(QTreeWidget* tree, QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers, QMimeData& data) {
@@ -81,33 +73,7 @@ QStringList Labels(const QTreeWidgetItem* item) {
     return labels;
 }
 
-class ProjectUiTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Prefs() = CPreferences();
-        SetMainDispatcher(&m_dispatcher);
-        char buffer[4096];
-        m_folder = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
-    }
-    void TearDown() override {
-        m_frame.reset();
-        SetMainDispatcher(nullptr);
-        if (::chdir(m_folder.c_str()) != 0) {
-        }
-    }
-    std::string MakeFile(const std::string& name, const std::string& text) {
-        const std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    std::string m_folder;
-    std::unique_ptr<CMainFrame> m_frame;
-};
+class ProjectUiTest : public test::MainFrameTest {};
 
 TEST_F(ProjectUiTest, AProjectIsBuiltFromItsMenuAndItsWindowsComeBack) {
     ScriptedPrompter prompter;

@@ -20,7 +20,9 @@
 #include "platform/Prompter.h"
 #include "platform/Sound.h"
 #include "settings/Preferences.h"
+#include "support/FileBytes.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
 #include "ui/CommandPalette.h"
 #include "ui/ExportDialog.h"
@@ -52,12 +54,8 @@
 namespace korv {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::FileBytes;
+using test::WhenModal;
 
 // The exported text of a page: what stands between <pre> and </pre>, without the tags.
 std::string PageText(const std::string& page) {
@@ -78,51 +76,14 @@ std::string PageText(const std::string& page) {
     return text;
 }
 
-// Runs `answer` on the modal dialog that the next call opens; a dialog still open afterwards
-// (a failed expectation) is cancelled, so that the test goes on.
-void WhenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr) << "no dialog was opened";
-        answer(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
-
-class ReachTest : public ::testing::Test {
+class ReachTest : public test::MainFrameTest {
 protected:
-    void SetUp() override {
-        Prefs() = CPreferences();
-        SetMainDispatcher(&m_dispatcher);
-        m_frame = std::make_unique<CMainFrame>();
-        m_host = std::make_unique<AppCommandHost>(*m_frame);
-        SetCommandHost(m_host.get());
-        m_frame->show();
-        m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
-    }
+    ReachTest() : MainFrameTest({.commandHost = true, .active = true}) {}
     void TearDown() override {
         for (CTextDoc* doc : m_frame->Documents())
             doc->SetModified(false);
-        SetCommandHost(nullptr);
-        m_host.reset();
-        m_frame.reset();
-        SetMainDispatcher(nullptr);
+        MainFrameTest::TearDown();
     }
-    std::string MakeFile(const std::string& name, const std::string& text) {
-        std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    CTextDoc* Open(const std::string& name, const std::string& text) {
-        return m_frame->OpenDocument(MakeFile(name, text));
-    }
-    static std::string Text(const CTextDoc& doc) {
-        return doc.Buffer().CopyRange({0, 0}, doc.Buffer().LastPosition(), kLineEndUnix);
-    }
-    CTextViewWidget* Widget() const { return m_frame->ActiveChild()->View(); }
-    CTextView& View() const { return *m_frame->ActiveView(); }
 
     // Every action of a menu and its sub-menus.
     static void CollectMenu(QMenu* menu, std::vector<QAction*>& out) {
@@ -160,13 +121,6 @@ protected:
         }
         return ids;
     }
-    // A menu item by its path of labels ("&Edit/Ca&se/&Capitalise"), the key after a tab ignored.
-    QAction* Item(const QString& path) const { return test::MenuItemAt(m_frame->menuBar(), path); }
-
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    std::unique_ptr<CMainFrame> m_frame;
-    std::unique_ptr<AppCommandHost> m_host;
 };
 
 TEST_F(ReachTest, EveryCommandButTheMacroOnesIsReachable) {
@@ -446,7 +400,7 @@ TEST_F(ReachTest, ExportWritesTheSelectionOrTheWholeDocumentAndNeverItsOwnFile) 
     EXPECT_TRUE(proposed.endsWith("/main.c.html")) << proposed.toStdString();
     EXPECT_EQ(filter, "HTML file (*.html)");
     EXPECT_EQ(folder.toStdString(), FolderPart(doc->PathName()));
-    std::string page = ReadFile(out);
+    std::string page = FileBytes(out);
     EXPECT_NE(page.find("<title>main.c</title>"), std::string::npos);
     EXPECT_EQ(PageText(page), "\nint b\n");
 
@@ -454,7 +408,7 @@ TEST_F(ReachTest, ExportWritesTheSelectionOrTheWholeDocumentAndNeverItsOwnFile) 
     View().SetCursor({0, 0});
     const std::string whole = m_scratch.File("whole.html");
     ASSERT_TRUE(m_frame->ExportActiveView(whole));
-    EXPECT_EQ(PageText(ReadFile(whole)), "\nint a;\nint b;\n\n");
+    EXPECT_EQ(PageText(FileBytes(whole)), "\nint a;\nint b;\n\n");
 
     // The document's own file (here through a link) is refused and stays as it was.
     const std::string link = m_scratch.File("link.c");
@@ -463,7 +417,7 @@ TEST_F(ReachTest, ExportWritesTheSelectionOrTheWholeDocumentAndNeverItsOwnFile) 
     EXPECT_FALSE(m_frame->ExportActiveView(link));
     ASSERT_EQ(prompter.Texts().size(), 1u);
     EXPECT_NE(prompter.Texts()[0].find("open document"), std::string::npos);
-    EXPECT_EQ(ReadFile(doc->PathName()), "int a;\nint b;\n");
+    EXPECT_EQ(FileBytes(doc->PathName()), "int a;\nint b;\n");
 }
 
 TEST_F(ReachTest, SaveAllCloseAllAndTheCompanionFile) {
@@ -477,7 +431,7 @@ TEST_F(ReachTest, SaveAllCloseAllAndTheCompanionFile) {
     Item("&File/Save A&ll")->trigger();
     EXPECT_FALSE(one->IsModified());
     EXPECT_FALSE(two->IsModified());
-    EXPECT_EQ(ReadFile(one->PathName()), "x1\n");
+    EXPECT_EQ(FileBytes(one->PathName()), "x1\n");
 
     // Close All asks for the modified ones: Cancel keeps everything, No closes without saving.
     one->SetModified(true);

@@ -13,6 +13,7 @@
 #include "settings/ColourItem.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
 #include "syntax/CLanguages.h"
 #include "tags/TagsManager.h"
@@ -35,28 +36,12 @@
 namespace korv {
 namespace {
 
-class TagsUiTest : public ::testing::Test {
+class TagsUiTest : public test::MainFrameTest {
 protected:
     void SetUp() override {
-        Prefs() = CPreferences();
         if (Languages().Count() == 0)
             Languages().ReadAll(SyntaxFolder());
-        SetMainDispatcher(&m_dispatcher);
-        char buffer[4096];
-        m_folder = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
-    }
-    void TearDown() override {
-        m_frame.reset();
-        SetMainDispatcher(nullptr);
-        if (::chdir(m_folder.c_str()) != 0) {
-        }
-    }
-    std::string MakeFile(const std::string& name, const std::string& text) {
-        const std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        MainFrameTest::SetUp();
     }
     static QTreeWidgetItem* Child(QTreeWidgetItem* item, const QString& text) {
         for (int i = 0; item && i < item->childCount(); ++i)
@@ -64,11 +49,6 @@ protected:
                 return item->child(i);
         return nullptr;
     }
-
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    std::string m_folder;
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 TEST_F(TagsUiTest, TagsOfAProjectFillTheTreeJumpAndColourClasses) {

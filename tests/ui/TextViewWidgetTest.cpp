@@ -27,14 +27,6 @@
 namespace korv {
 namespace {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 constexpr uint32_t kWhite = Rgb(255, 255, 255);
 constexpr uint32_t kBlack = Rgb(0, 0, 0);
 constexpr uint32_t kRed = Rgb(200, 0, 0);
@@ -50,7 +42,6 @@ QRgb Q(uint32_t c) {
 class TextViewWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
         ColourTable colours = DefaultColourItems();
         for (ColourItem& item : colours)
             item = {kBlack, kWhite, 0, 0, 0};
@@ -110,7 +101,6 @@ protected:
 };
 
 TEST_F(TextViewWidgetTest, StoredFontFallsBackToAMonospaceFace) {
-    EnsureApplication();
     const QFont font = MakeViewFont(FontInfo{});
     const QFontMetricsF metrics(font);
     EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'))

@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
 #include "tools/CToolsCmds.h"
 #include "tools/FindInFiles.h"
@@ -35,34 +36,21 @@
 namespace korv {
 namespace {
 
-class ToolsUiTest : public ::testing::Test {
+class ToolsUiTest : public test::MainFrameTest {
 protected:
     void SetUp() override {
-        Prefs() = CPreferences();
         AppTools().tools.clear();
-        SetMainDispatcher(&m_dispatcher);
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
+        MainFrameTest::SetUp();
     }
     void TearDown() override {
-        m_frame.reset();
+        MainFrameTest::TearDown();
         AppTools().tools.clear();
-        SetMainDispatcher(nullptr);
-    }
-    std::string MakeFile(const std::string& name, const std::string& text) {
-        const std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
     }
     OutputPaneView* Pane(const std::string& name) { return m_frame->Output()->Pane(name); }
     bool WaitForText(const std::string& pane, const QString& text) {
         return QTest::qWaitFor([&] { return Pane(pane) && Pane(pane)->toPlainText().contains(text); }, 30000);
     }
     int CaretLine() { return m_frame->ActiveView() ? m_frame->ActiveView()->Cursor().line : -1; }
-
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 TEST_F(ToolsUiTest, ACompilerErrorLeadsBackToTheFileAndLine) {

@@ -12,7 +12,9 @@
 #include "edit/CommandIds.h"
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
+#include "support/FileBytes.h"
 #include "support/QtEnvironment.h"
+#include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
 #include "ui/Cp1252.h"
 #include "ui/QtClipboard.h"
@@ -34,35 +36,14 @@ namespace {
 const QString kSample = QString::fromUtf8("\xc3\xa9\xe2\x82\xac\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x99\x82");
 constexpr const char* kSampleBytes = "\xc3\xa9\xe2\x82\xac\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x99\x82";
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::FileBytes;
 
-class Utf8TextTest : public ::testing::Test {
+class Utf8TextTest : public test::MainFrameTest {
 protected:
-    void SetUp() override {
-        Prefs() = CPreferences();
-        SetMainDispatcher(&m_dispatcher);
-        SetClipboard(&m_clipboard);
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
-    }
-    void TearDown() override {
-        m_frame.reset();
-        SetClipboard(nullptr);
-        SetMainDispatcher(nullptr);
-    }
-    CTextDoc* Open(const std::string& name, const std::string& bytes) {
-        const std::string path = m_scratch.File(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return m_frame->OpenDocument(path);
-    }
+    Utf8TextTest() : MainFrameTest({.clipboard = true}) {}
     // Each character as a key press that carries it, as an input method sends it.
     void Type(const QString& text) {
-        CTextViewWidget* widget = m_frame->ActiveChild()->View();
+        CTextViewWidget* widget = Widget();
         for (const char32_t ch : text.toUcs4()) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&ch, 1));
             QApplication::sendEvent(widget, &press);
@@ -75,12 +56,8 @@ protected:
         view.SetCursor({0, 0});
     }
 
-    ScratchFolder m_scratch;
-    QtDispatcher m_dispatcher;
-    QtClipboard m_clipboard;
     ScriptedPrompter m_prompter;
     ScriptedDocumentQuestions m_questions;
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 TEST_F(Utf8TextTest, TypedAndPastedCharactersComeBackAsTheyWere) {
@@ -93,7 +70,7 @@ TEST_F(Utf8TextTest, TypedAndPastedCharactersComeBackAsTheyWere) {
     ASSERT_TRUE(m_frame->RunEditCommand(kCmdClipboardPaste));
     EXPECT_EQ(m_frame->ActiveView()->StatusText(), "Ln 1/2, Col 17");
     ASSERT_TRUE(doc->OnSaveDocument(doc->PathName()));
-    EXPECT_EQ(ReadBytes(doc->PathName()), std::string(kSampleBytes) + kSampleBytes + "x\n");
+    EXPECT_EQ(FileBytes(doc->PathName()), std::string(kSampleBytes) + kSampleBytes + "x\n");
     CopyAll();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kSample + kSample + "x\n");
     EXPECT_TRUE(m_prompter.Texts().empty());
@@ -114,7 +91,7 @@ TEST_F(Utf8TextTest, TypedAndPastedCharactersComeBackAsTheyWere) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("\xc3\xa9\xe2\x82\xac"));
     ASSERT_TRUE(m_frame->RunEditCommand(kCmdClipboardPaste));
     ASSERT_TRUE(doc->OnSaveDocument(doc->PathName()));
-    EXPECT_EQ(ReadBytes(doc->PathName()), "\xe9\x80\xe9\x80"
+    EXPECT_EQ(FileBytes(doc->PathName()), "\xe9\x80\xe9\x80"
                                           "caf\xe9\n");
     // Copied out, other programs get the characters the window shows.
     CopyAll();
@@ -140,7 +117,7 @@ TEST_F(Utf8TextTest, TheViewMenuSwitchesTheEncodingWithoutChangingAByte) {
     EXPECT_EQ(doc->Encoding(), TextEncoding::Cp1252);
     EXPECT_EQ(m_frame->EncodingPane(), "Windows-1252");
     ASSERT_TRUE(doc->OnSaveDocument(doc->PathName()));
-    EXPECT_EQ(ReadBytes(doc->PathName()), bytes);
+    EXPECT_EQ(FileBytes(doc->PathName()), bytes);
 }
 
 TEST_F(Utf8TextTest, AStrayByteKeepsItsValueThroughCopyAndPaste) {
