@@ -127,21 +127,27 @@ void TagsView::RemoveProject(uint64_t id, bool removeTop) {
     if (it == m_projects.end())
         return;
     Project& project = it->second;
+    // Items of an earlier removal may still be waiting below the top item (hidden).
+    const auto below = [top = project.top](QTreeWidgetItem* item) {
+        for (; item; item = item->parent())
+            if (item == top)
+                return true;
+        return false;
+    };
+    const bool waiting = std::any_of(m_trash.begin(), m_trash.end(), below);
     // A small tree goes out of the widget at once. Taking out a big one would walk all its items
     // in one go, so it is hidden instead and taken apart a little at a time (RunSlice); what the
     // user had chosen in it is let go, as nothing in it may be used once its database is gone.
-    const bool big = project.items > kTakeAtOnce;
-    if (big) {
-        for (QTreeWidgetItem* item = m_tree->currentItem(); item; item = item->parent())
-            if (item == project.top) {
-                m_tree->setCurrentItem(nullptr);
-                m_tree->clearSelection();
-                break;
-            }
+    const bool big = project.items > kTakeAtOnce || waiting;
+    if (big && below(m_tree->currentItem())) {
+        m_tree->setCurrentItem(nullptr);
+        m_tree->clearSelection();
     }
     project.items = 0;
     if (removeTop) {
         QTreeWidgetItem* top = project.top;
+        // The top item takes everything below it along.
+        m_trash.erase(std::remove_if(m_trash.begin(), m_trash.end(), below), m_trash.end());
         if (big)
             top->setHidden(true);
         else
@@ -152,15 +158,17 @@ void TagsView::RemoveProject(uint64_t id, bool removeTop) {
         return;
     }
     const bool expanded = project.top->isExpanded();
-    if (big) {
-        for (int i = 0; i < project.top->childCount(); ++i) {
-            project.top->child(i)->setExpanded(false);
-            project.top->child(i)->setHidden(true);
-            m_trash.push_back(project.top->child(i));
-        }
-    } else {
-        for (QTreeWidgetItem* child : project.top->takeChildren())
+    for (int i = project.top->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* child = project.top->child(i);
+        if (child->isHidden())
+            continue; // already waiting
+        if (big) {
+            child->setExpanded(false);
+            child->setHidden(true);
             m_trash.push_back(child);
+        } else {
+            m_trash.push_back(project.top->takeChild(i));
+        }
     }
     // The view closes an item that loses its last child; the user's open project stays open.
     project.top->setExpanded(expanded);

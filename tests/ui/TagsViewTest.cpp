@@ -1,7 +1,7 @@
 // The "Tags View" tree filled in slices through the event loop, on screen with its branches open:
-// a database big enough to take many slices ends up complete and in order, a new database given
-// in the middle of a fill leaves nothing of the old one, and a project closed in the middle of a
-// fill leaves no item that points into its freed database.
+// a database big enough to take many slices ends up complete and in order, new databases given
+// in the middle of fills leave nothing of the old ones, and a project closed in the middle of a
+// fill leaves no item that points into its freed databases.
 #include "ui/TagsView.h"
 #include "tags/TagsDatabase.h"
 
@@ -125,9 +125,10 @@ TEST_F(TagsViewTest, ABigDatabaseFillsCompleteAndInOrderOverManySlices) {
     }
 }
 
-TEST_F(TagsViewTest, ANewDatabaseInTheMiddleOfAFillLeavesNothingOfTheOld) {
+TEST_F(TagsViewTest, NewDatabasesInTheMiddleOfFillsLeaveNothingOfTheOld) {
     const auto first = MakeDatabase(3000, 30000, "old", true);
-    const auto second = MakeDatabase(200, 3000, "new", true);
+    const auto second = MakeDatabase(3000, 30000, "mid", true);
+    const auto third = MakeDatabase(200, 3000, "new", true);
     m_view.Fill(1, first.get());
     QApplication::processEvents();
     ASSERT_TRUE(m_view.IsFilling());
@@ -136,18 +137,27 @@ TEST_F(TagsViewTest, ANewDatabaseInTheMiddleOfAFillLeavesNothingOfTheOld) {
     ASSERT_NE(TagsView::TagOf(m_view.Tree()->currentItem()), nullptr);
     m_view.Fill(1, second.get());
     EXPECT_EQ(TagsView::TagOf(m_view.Tree()->currentItem()), nullptr);
+    // Another one while the first is still being taken apart, and one more at once.
+    QApplication::processEvents();
+    m_view.Fill(1, third.get());
+    m_view.Fill(1, third.get());
     RunFill();
     ExpectTree(200, 3000, "new");
 }
 
 TEST_F(TagsViewTest, AProjectClosedInTheMiddleOfAFillLeavesNoItemOfIt) {
     m_view.SetProject(2, "Other", false);
-    auto db = MakeDatabase(3000, 30000, "", true);
-    m_view.Fill(1, db.get());
+    auto first = MakeDatabase(3000, 30000, "old", true);
+    auto second = MakeDatabase(3000, 30000, "", true);
+    m_view.Fill(1, first.get());
+    QApplication::processEvents();
+    m_view.Fill(1, second.get()); // the first tree is being taken apart when the project closes
     QApplication::processEvents();
     ASSERT_TRUE(m_view.IsFilling());
     m_view.RemoveProject(1, true);
-    db.reset(); // the database goes right after its project, as when the project closes
+    // The databases go right after their project, as when the project closes.
+    first.reset();
+    second.reset();
     RunFill();
     ASSERT_EQ(m_view.Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(m_view.Tree()->topLevelItem(0)->text(0), "Other (disabled)");
