@@ -30,6 +30,32 @@ QString ItemText(const Tag& tag) {
     return text;
 }
 
+// An item of one tag: its text, tooltip and tag are made from the tag when the view asks, so that
+// adding hundreds of thousands of them stores no strings.
+class TagItem : public QTreeWidgetItem {
+public:
+    explicit TagItem(const Tag* tag) : QTreeWidgetItem(UserType), m_tag(tag) {}
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return ItemText(*m_tag);
+            case Qt::ToolTipRole:
+                return Q(m_tag->name + "  (" + m_tag->file + ")");
+            case kTagRole:
+                return QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(m_tag));
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const Tag* m_tag;
+};
+
 } // namespace
 
 TagsView::TagsView(QWidget* parent) : QWidget(parent) {
@@ -42,6 +68,7 @@ TagsView::TagsView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
+    m_timer.setObjectName("TagsFill");
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &TagsView::RunSlice);
     connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
@@ -99,25 +126,61 @@ void TagsView::RemoveProject(uint64_t id, bool removeTop) {
     const auto it = m_projects.find(id);
     if (it == m_projects.end())
         return;
+    Project& project = it->second;
+    // Items of an earlier removal may still be waiting below the top item (hidden).
+    const auto below = [top = project.top](QTreeWidgetItem* item) {
+        for (; item; item = item->parent())
+            if (item == top)
+                return true;
+        return false;
+    };
+    const bool waiting = std::any_of(m_trash.begin(), m_trash.end(), below);
+    // A small tree goes out of the widget at once. Taking out a big one would walk all its items
+    // in one go, so it is hidden instead and taken apart a little at a time (RunSlice); what the
+    // user had chosen in it is let go, as nothing in it may be used once its database is gone.
+    const bool big = project.items > kTakeAtOnce || waiting;
+    if (big && below(m_tree->currentItem())) {
+        m_tree->setCurrentItem(nullptr);
+        m_tree->clearSelection();
+    }
+    project.items = 0;
     if (removeTop) {
-        QTreeWidgetItem* top = it->second.top;
-        m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(top));
+        QTreeWidgetItem* top = project.top;
+        // The top item takes everything below it along.
+        m_trash.erase(std::remove_if(m_trash.begin(), m_trash.end(), below), m_trash.end());
+        if (big)
+            top->setHidden(true);
+        else
+            m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(top));
         m_trash.push_back(top);
         m_projects.erase(it);
         m_timer.start();
         return;
     }
-    for (QTreeWidgetItem* child : it->second.top->takeChildren())
-        m_trash.push_back(child);
+    const bool expanded = project.top->isExpanded();
+    for (int i = project.top->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* child = project.top->child(i);
+        if (child->isHidden())
+            continue; // already waiting
+        if (big) {
+            child->setExpanded(false);
+            child->setHidden(true);
+            m_trash.push_back(child);
+        } else {
+            m_trash.push_back(project.top->takeChild(i));
+        }
+    }
+    // The view closes an item that loses its last child; the user's open project stays open.
+    project.top->setExpanded(expanded);
     if (!m_trash.empty())
         m_timer.start();
-    it->second.hasData = false;
+    project.hasData = false;
     UpdateTopText(id);
 }
 
 QTreeWidgetItem* TagsView::Branch(QTreeWidgetItem* parent, const char* name) {
     for (int i = 0; i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == name && !TagOf(parent->child(i)))
+        if (parent->child(i)->text(0) == name && !TagOf(parent->child(i)) && !parent->child(i)->isHidden())
             return parent->child(i);
     auto* item = new QTreeWidgetItem(parent, QStringList(name));
     return item;
@@ -132,6 +195,7 @@ void TagsView::Fill(uint64_t id, const TagsDatabase* db) {
     classes->setExpanded(true);
     FillJob fill;
     fill.id = id;
+    fill.project = &it->second;
     fill.db = db;
     std::vector<const Tag*> top = db->SortedForTree() ? db->TreeTopClasses() : db->TopClasses();
     if (!db->SortedForTree())
@@ -182,20 +246,31 @@ QTreeWidgetItem* TagsView::GlobalBranch(const FillJob& fill, const Tag& tag) {
 
 void TagsView::RunSlice() {
     Stopwatch watch;
+    const double gap = m_sliceEnded ? m_sinceSlice.Seconds() : 0;
+    const double budget = std::clamp(kPassSeconds - gap, kMinSliceSeconds, kPassSeconds);
     int sinceCheck = 0;
-    // Detached items first, one at a time: their children are taken out and wait their turn.
+    // Old items first, from the last child up: taking an item out of the tree walks all the items
+    // below it, so an item with many children waits until they have gone one at a time.
     while (!m_trash.empty()) {
         QTreeWidgetItem* item = m_trash.back();
-        m_trash.pop_back();
-        for (QTreeWidgetItem* child : item->takeChildren())
-            m_trash.push_back(child);
-        delete item;
-        if (++sinceCheck >= 256) {
+        if (item->childCount() == 0) {
+            m_trash.pop_back();
+            delete item;
+        } else {
+            QTreeWidgetItem* last = item->child(item->childCount() - 1);
+            if (static_cast<size_t>(last->childCount()) > kTakeAtOnce)
+                m_trash.push_back(last);
+            else
+                delete item->takeChild(item->childCount() - 1);
+        }
+        if (++sinceCheck >= 64) {
             sinceCheck = 0;
-            if (watch.Seconds() >= kSliceSeconds)
+            if (watch.Seconds() >= budget)
                 break;
         }
     }
+    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> batch;
+    size_t batched = 0;
     while (m_trash.empty() && !m_fills.empty()) {
         FillJob& fill = m_fills.front();
         if (fill.steps.empty()) {
@@ -216,10 +291,20 @@ void TagsView::RunSlice() {
         }
         const Step step = fill.steps.front();
         fill.steps.pop_front();
-        auto* item = new QTreeWidgetItem(QStringList(ItemText(*step.tag)));
-        item->setData(0, kTagRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(step.tag)));
-        item->setToolTip(0, Q(step.tag->name + "  (" + step.tag->file + ")"));
-        step.parent->addChild(item);
+        auto* item = new TagItem(step.tag);
+        ++fill.project->items;
+        // An item not yet in the tree takes its children at no cost; the tree's own branches get
+        // the slice's new rows in one batch at its end, so the view lays them out once.
+        if (!step.parent->treeWidget()) {
+            step.parent->addChild(item);
+        } else {
+            auto pending = std::find_if(batch.begin(), batch.end(),
+                                        [&step](const auto& entry) { return entry.first == step.parent; });
+            if (pending == batch.end())
+                pending = batch.insert(batch.end(), {step.parent, {}});
+            pending->second.push_back(item);
+            ++batched;
+        }
         if (!step.tag->members.empty()) {
             std::vector<const Tag*> members(step.tag->members.begin(), step.tag->members.end());
             std::stable_sort(members.begin(), members.end(), ByName);
@@ -229,12 +314,21 @@ void TagsView::RunSlice() {
         }
         if (++sinceCheck >= 64) {
             sinceCheck = 0;
-            if (watch.Seconds() >= kSliceSeconds)
+            if (watch.Seconds() + batched * m_flushSecondsPerItem >= budget)
                 break;
         }
     }
+    // Handing a batch to the tree costs about the same for each row: learnt from the last one.
+    if (batched > 0) {
+        Stopwatch flush;
+        for (auto& [parent, items] : batch)
+            parent->addChildren(items);
+        m_flushSecondsPerItem = std::max(flush.Seconds() / static_cast<double>(batched), 1e-8);
+    }
     m_longestSlice = std::max(m_longestSlice, watch.Seconds());
-    if (m_fills.empty() && m_trash.empty())
+    m_sliceEnded = IsFilling();
+    m_sinceSlice.Restart();
+    if (!m_sliceEnded)
         m_timer.stop();
 }
 

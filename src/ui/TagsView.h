@@ -1,8 +1,11 @@
 // The "Tags View" tab of the workspace bar: one top item per open project, its tags below in
 // "Classes" (classes with their members, nested classes under their parent) and "Globals"
-// ("Functions", "Variables", "#defines", "Enums"). A new database is added in slices of at most
-// 40 ms of work, so the window stays responsive while hundreds of thousands of tags go in.
+// ("Functions", "Variables", "#defines", "Enums"). A new database is added in short slices, each
+// slice's rows handed to the tree in one batch, so the window stays responsive while hundreds of
+// thousands of tags go in.
 #pragma once
+
+#include "platform/Stopwatch.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -45,9 +48,13 @@ public:
     // The longest slice of work so far, in seconds.
     double LongestSlice() const { return m_longestSlice; }
 
-    // The work done between two looks at the event loop: short enough that typing never waits
-    // noticeably while a big tree fills.
-    static constexpr double kSliceSeconds = 0.04;
+    // One pass of the event loop while a tree fills: a slice of adding plus the tree's own layout
+    // and paint of the new rows. Short enough that typing never waits noticeably.
+    static constexpr double kPassSeconds = 0.025;
+    // A slice never gets less than this, however slow the tree's own work was.
+    static constexpr double kMinSliceSeconds = 0.005;
+    // Up to this many items leave the tree in one step; more are taken apart over the slices.
+    static constexpr size_t kTakeAtOnce = 256;
 
 signals:
     void TagActivated(uint64_t project, const Tag* tag);
@@ -57,8 +64,10 @@ private:
         QTreeWidgetItem* parent;
         const Tag* tag;
     };
+    struct Project;
     struct FillJob {
         uint64_t id;
+        Project* project = nullptr;
         std::deque<Step> steps;
         bool globalsQueued = false;
         const TagsDatabase* db = nullptr;
@@ -77,6 +86,7 @@ private:
         std::string title;
         bool enabled = false;
         bool hasData = false;
+        size_t items = 0; // the tag items below the top item
     };
     void RunSlice();
     static QTreeWidgetItem* GlobalBranch(const FillJob& fill, const Tag& tag);
@@ -91,6 +101,12 @@ private:
     // Items taken out of the tree, deleted a few at a time (a big tree would hold the window up).
     std::vector<QTreeWidgetItem*> m_trash;
     double m_longestSlice = 0;
+    // Since the last slice ended: what the event loop did before the next one (the tree's layout
+    // and paint above all) comes out of that slice's time.
+    Stopwatch m_sinceSlice;
+    // What handing one new row to the tree took in the last batch (the slices leave room for it).
+    double m_flushSecondsPerItem = 1e-6;
+    bool m_sliceEnded = false;
 };
 
 } // namespace korv
