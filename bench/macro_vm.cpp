@@ -4,6 +4,8 @@
 // are checked to agree, and the ratio is printed. Target: Korvanel at most 2 times Lua's time.
 //
 // Run: build-rel/bench_macro_vm [path to lua5.4]   (default "lua5.4" on the PATH)
+//      build-rel/bench_macro_vm --small [fib|add] [--listing]   fib(25) and three million additions
+//      (or the one named), once each and without Lua (for valgrind --tool=callgrind)
 #include "macro/CCompiler.h"
 #include "macro/MacroFileSource.h"
 #include "macro/MacroMachine.h"
@@ -21,6 +23,7 @@ namespace {
 struct Case {
     const char* name;
     const char* macro;    // leaves its answer in the global `r`
+    const char* small;    // the same on a smaller input
     const char* lua;      // prints "<answer> <seconds>"
     long long luaModulus; // Lua's integers are 64-bit: compare modulo 2^32 where ours wrap
 };
@@ -29,11 +32,14 @@ const Case kCases[] = {
     {"fib(30)",
      "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
      "int r;\nmacro bench() { r = fib(30); }\n",
+     "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+     "int r;\nmacro bench() { r = fib(25); }\n",
      "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
      "local t = os.clock() local r = fib(30) print(r, os.clock() - t)\n",
      0},
     {"30M additions",
      "int r;\nmacro bench() { int s = 0; int i; for (i = 0; i < 30000000; i++) s = s + i; r = s; }\n",
+     "int r;\nmacro bench() { int s = 0; int i; for (i = 0; i < 3000000; i++) s = s + i; r = s; }\n",
      "local t = os.clock() local s = 0 for i = 0, 29999999 do s = s + i end print(s, os.clock() - t)\n",
      1ll << 32},
 };
@@ -64,25 +70,66 @@ bool RunLua(const std::string& lua, const std::string& script, long long& answer
     return ok;
 }
 
+std::unique_ptr<korv::MacroProgram> Compile(const char* name, const char* macro, int& r) {
+    korv::MemoryMacroFiles files;
+    files.Add("/bench.pmac", macro);
+    korv::CCompilerOptions options;
+    options.preprocessor.files = &files;
+    korv::CCompiler compiler("/bench.pmac", "", "", options);
+    std::unique_ptr<korv::MacroProgram> program = compiler.Compile();
+    if (!program)
+        std::fprintf(stderr, "%s: the macro did not compile\n", name);
+    else
+        r = compiler.GlobalIndex("r");
+    return program;
+}
+
+// One run of each smaller case, for instruction counts.
+int RunSmall(const std::string& only, bool listing) {
+    for (const Case& c : kCases) {
+        if (!only.empty() && (only == "fib") != (c.name[0] == 'f'))
+            continue;
+        int r = 0;
+        const std::unique_ptr<korv::MacroProgram> program = Compile(c.name, c.small, r);
+        if (!program)
+            return 1;
+        if (listing)
+            std::printf("%s:\n%s", c.name, program->Listing().c_str());
+        korv::MacroMachine machine(*program);
+        const korv::MacroRunResult run = machine.Run();
+        if (run.end != korv::MacroRunEnd::Finished) {
+            std::fprintf(stderr, "%s: %s\n", c.name, run.message.c_str());
+            return 1;
+        }
+        std::printf("%s, smaller: %d in %llu steps\n", c.name, machine.Global(static_cast<size_t>(r)).AsInt(),
+                    static_cast<unsigned long long>(run.steps));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--small") {
+        std::string only;
+        bool listing = false;
+        for (int i = 2; i < argc; ++i) {
+            if (std::string(argv[i]) == "--listing")
+                listing = true;
+            else
+                only = argv[i];
+        }
+        return RunSmall(only, listing);
+    }
     const std::string lua = argc > 1 ? argv[1] : "lua5.4";
     const int repeats = 5;
     bool allWithin = true;
     std::printf("%-15s %12s %12s %8s\n", "case", "Korvanel s", "Lua 5.4 s", "ratio");
     for (const Case& c : kCases) {
-        korv::MemoryMacroFiles files;
-        files.Add("/bench.pmac", c.macro);
-        korv::CCompilerOptions options;
-        options.preprocessor.files = &files;
-        korv::CCompiler compiler("/bench.pmac", "", "", options);
-        std::unique_ptr<korv::MacroProgram> program = compiler.Compile();
-        if (!program) {
-            std::fprintf(stderr, "%s: the macro did not compile\n", c.name);
+        int r = 0;
+        const std::unique_ptr<korv::MacroProgram> program = Compile(c.name, c.macro, r);
+        if (!program)
             return 1;
-        }
-        const int r = compiler.GlobalIndex("r");
         double best = 1e30;
         long long ours = 0;
         for (int i = 0; i < repeats; ++i) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korv {
@@ -70,6 +71,7 @@ private:
         uint32_t args;   // argument slots
         uint32_t locals; // local slots after them
         uint32_t serial; // tells a live frame from a later one at the same depth
+        uint32_t layout; // its entry in m_layouts (0 when it has none of its own)
     };
     struct Step; // the machine's own form of an instruction (MacroMachine.cpp)
 
@@ -93,6 +95,8 @@ private:
         const uint8_t a = area & 7;
         return i < m_areaCount[a] ? m_areaBase[a] + i : nullptr;
     }
+    // A variable's slot where the top frame's shape is known to hold it (see m_labels).
+    MacroValue* ProvenSlot(uint8_t area, int32_t index) { return m_areaBase[area & 7] + index; }
     MacroValue* Resolve(const MacroValue& ref);
     MacroValue* Follow(MacroValue* slot);
     MacroValue AreaRef(uint8_t area, int64_t index) const;
@@ -102,9 +106,12 @@ private:
     bool LoadStep(const MacroInstruction& instruction);
     bool IndexElement(int64_t index);
     bool PushValue(MacroValue v);
-    bool PushFrame(int32_t args, int32_t locals);
+    bool PushFrame(int32_t args, int32_t locals, uint32_t layout);
     // Push A; PushFrm (args, locals) with at least one argument, without the general moves.
-    bool PushCallFrame(uint32_t args, uint32_t locals);
+    bool PushCallFrame(uint32_t args, uint32_t locals, uint32_t layout);
+    uint32_t LayoutOf(int32_t args, int32_t locals);
+    bool Fits(const Step& step, uint32_t layout) const;
+    void BuildLabels(const void* const* labels);
     void PopFrame();
     bool CallBuiltin(const MacroInstruction& instruction);
     void Fail(std::string message);
@@ -129,7 +136,15 @@ private:
     static constexpr uint8_t kArgumentArea = static_cast<uint8_t>(MacroOperand::Argument);
     MacroValue* m_areaBase[8] = {};
     uint32_t m_areaCount[8] = {};
-    uint32_t m_topDepth = 0; // the top frame's depth and serial (for X)
+    // The frame shapes (arguments, locals) that the program's PushFrm instructions make; shape 0
+    // is no frame, and stands for any shape beyond the first few.
+    std::vector<std::pair<uint32_t, uint32_t>> m_layouts;
+    // Where each step runs, one table per shape: the integer forms read and write their slots
+    // without a bounds test, so they appear only in the tables of the shapes their slots fit in
+    // (and the globals they name exist); elsewhere the step runs its general, checked form.
+    std::vector<const void*> m_labels;
+    const void* const* m_topLabels = nullptr; // the top frame's table
+    uint32_t m_topDepth = 0;                  // the top frame's depth and serial (for X)
     uint32_t m_topSerial = 0;
     std::atomic<bool> m_stop{false};
     std::function<bool()> m_pauseHook;
