@@ -1,7 +1,8 @@
 // The macro machine against Lua 5.4 on the same algorithms, in the same run: a recursive fib(30)
 // and a loop of thirty million integer additions. Each side is timed around the computation
 // only, in CPU time (Korvanel: the compiled program's run; Lua: os.clock() inside the script), the results
-// are checked to agree, and the ratio is printed. Target: Korvanel at most 2 times Lua's time.
+// are checked to agree, and the median ratio of seven runs each is printed. Target: Korvanel at most 2
+// times Lua's time.
 //
 // Run: build-rel/bench_macro_vm [path to lua5.4]   (default "lua5.4" on the PATH)
 //      build-rel/bench_macro_vm --small [fib|add] [--listing]   fib(25) and three million additions
@@ -122,50 +123,52 @@ int main(int argc, char** argv) {
         return RunSmall(only, listing);
     }
     const std::string lua = argc > 1 ? argv[1] : "lua5.4";
-    const int repeats = 5;
+    const int repeats = 7;
     bool allWithin = true;
-    std::printf("%-15s %12s %12s %8s\n", "case", "Korvanel s", "Lua 5.4 s", "ratio");
+    // Each repeat runs our side and then Lua's, so that the two sides of a ratio see the same load;
+    // the median of those ratios is the figure, the best times are printed beside it.
+    std::printf("%-15s %12s %12s %10s %10s\n", "case", "Korvanel s", "Lua 5.4 s", "best/best", "median");
     for (const Case& c : kCases) {
         int r = 0;
         const std::unique_ptr<korv::MacroProgram> program = Compile(c.name, c.macro, r);
         if (!program)
             return 1;
-        double best = 1e30;
-        long long ours = 0;
+        double best = 1e30, luaBest = 1e30;
+        std::vector<double> ratios;
         for (int i = 0; i < repeats; ++i) {
             korv::MacroMachine machine(*program);
             const double start = CpuSeconds();
             const korv::MacroRunResult run = machine.Run();
-            best = std::min(best, CpuSeconds() - start);
+            const double ours = CpuSeconds() - start;
             if (run.end != korv::MacroRunEnd::Finished) {
                 std::fprintf(stderr, "%s: %s\n", c.name, run.message.c_str());
                 return 1;
             }
-            ours = machine.Global(static_cast<size_t>(r)).AsInt();
-        }
-        double luaBest = 1e30;
-        long long theirs = 0;
-        for (int i = 0; i < repeats; ++i) {
+            best = std::min(best, ours);
+            long long theirs = 0;
             double seconds = 0;
             if (!RunLua(lua, c.lua, theirs, seconds)) {
                 std::printf("%-15s %12.3f %12s  (could not run '%s': apt-get install lua5.4)\n", c.name, best,
                             "-", lua.c_str());
-                luaBest = 0;
                 break;
             }
+            if (c.luaModulus)
+                theirs = static_cast<int32_t>(static_cast<uint32_t>(theirs % c.luaModulus));
+            const long long answer = machine.Global(static_cast<size_t>(r)).AsInt();
+            if (theirs != answer) {
+                std::fprintf(stderr, "%s: Korvanel computed %lld, Lua %lld\n", c.name, answer, theirs);
+                return 1;
+            }
             luaBest = std::min(luaBest, seconds);
+            ratios.push_back(ours / seconds);
         }
-        if (luaBest == 0)
+        if (ratios.empty())
             continue;
-        if (c.luaModulus)
-            theirs = static_cast<int32_t>(static_cast<uint32_t>(theirs % c.luaModulus));
-        if (theirs != ours) {
-            std::fprintf(stderr, "%s: Korvanel computed %lld, Lua %lld\n", c.name, ours, theirs);
-            return 1;
-        }
-        const double ratio = best / luaBest;
-        allWithin = allWithin && ratio <= 2.0;
-        std::printf("%-15s %12.3f %12.3f %8.2f\n", c.name, best, luaBest, ratio);
+        std::sort(ratios.begin(), ratios.end());
+        const double median = ratios[ratios.size() / 2];
+        allWithin = allWithin && median <= 2.0;
+        std::printf("%-15s %12.3f %12.3f %10.2f %10.2f   (ratios %.2f-%.2f)\n", c.name, best, luaBest,
+                    best / luaBest, median, ratios.front(), ratios.back());
     }
     std::printf("target: at most 2.00 - %s\n", allWithin ? "met" : "NOT met");
     return 0;

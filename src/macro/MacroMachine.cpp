@@ -81,6 +81,7 @@ struct MacroMachine::Step {
     int32_t next2 = 0;
     int32_t target2 = 0;
     uint32_t layout = 0; // PushFrm, PushCall: the shape of the frame it makes (m_layouts)
+    const void* const* frameLabels = nullptr; // and that shape's dispatch table
 };
 
 namespace {
@@ -311,8 +312,12 @@ void MacroMachine::Translate() {
     }
     m_steps[n].code = Step::End;
     for (Step& s : m_steps) {
+        // Every way past the end goes to the end step, so the run loop tests only for targets
+        // before the program.
         if (s.next > static_cast<int32_t>(n))
             s.next = static_cast<int32_t>(n);
+        if (s.code != Step::PushFrm && s.target > static_cast<int32_t>(n)) // PushFrm keeps its locals there
+            s.target = static_cast<int32_t>(n);
         s.toTest = s.code == Step::UpdateVar && s.next >= 0 && static_cast<size_t>(s.next) < n &&
                    m_steps[static_cast<size_t>(s.next)].code == Step::TestVarImmJz;
         s.dispatch = s.code;
@@ -426,8 +431,10 @@ void MacroMachine::BuildLabels(const void* const* labels) {
                 const Step& s = m_steps[i];
                 m_labels[l * stride + i] = labels[Fits(s, static_cast<uint32_t>(l)) ? s.dispatch : s.code];
             }
+        for (Step& s : m_steps)
+            s.frameLabels = m_labels.data() + s.layout * stride;
     }
-    m_topLabels = m_labels.data() + (m_frames.empty() ? 0 : m_frames.back().layout) * stride;
+    m_topLabels = m_frames.empty() ? m_labels.data() : m_frames.back().labels;
 }
 
 // Whether every way on from instruction `i` sets the register before reading it (or never reads
@@ -505,7 +512,7 @@ bool MacroMachine::Dead(MacroOperand reg, size_t i, int& budget) const {
         return;
     }
     const Frame& f = m_frames.back();
-    m_topLabels = m_labels.data() + f.layout * m_steps.size();
+    m_topLabels = f.labels;
     m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
     m_topSerial = f.serial;
     m_areaBase[kArgumentArea] = m_slots.data() + f.base;
@@ -665,7 +672,7 @@ bool MacroMachine::IndexElement(int64_t index) {
     return true;
 }
 
-bool MacroMachine::PushFrame(int32_t args, int32_t locals, uint32_t layout) {
+bool MacroMachine::PushFrame(int32_t args, int32_t locals, const void* const* labels) {
     if (m_frames.size() >= m_limits.maxDepth) {
         Fail(StrFormat("The calls nest deeper than %zu (a method that calls itself without end?)",
                        m_limits.maxDepth));
@@ -677,7 +684,7 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals, uint32_t layout) {
         Fail(StrFormat("The calls hold more than %zu local values", m_limits.maxStack * 4));
         return false;
     }
-    Frame f{static_cast<uint32_t>(m_slots.size()), n, m, m_nextSerial++, layout};
+    Frame f{static_cast<uint32_t>(m_slots.size()), n, m, m_nextSerial++, labels};
     // The first pushed argument is slot 0; the top of the stack is the last argument, and missing
     // ones (the first when the stack runs short) stay UNDEFINED, as do the locals.
     const size_t have = std::min<size_t>(n, m_stack.size());
@@ -692,12 +699,13 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals, uint32_t layout) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool MacroMachine::PushCallFrame(uint32_t n, uint32_t m, uint32_t layout) {
+[[gnu::always_inline]] inline bool MacroMachine::PushCallFrame(uint32_t n, uint32_t m,
+                                                               const void* const* labels) {
     // The last argument is A, the others the top n - 1 values of the stack; as in PushFrame, the
     // first ones stay UNDEFINED when the stack runs short.
     if (m_frames.size() >= m_limits.maxDepth || m > m_limits.maxStack ||
         m_slots.size() + n + m > m_limits.maxStack * 4 || m_stack.size() >= m_limits.maxStack) [[unlikely]]
-        return PushValue(m_a) && PushFrame(static_cast<int32_t>(n), static_cast<int32_t>(m), layout);
+        return PushValue(m_a) && PushFrame(static_cast<int32_t>(n), static_cast<int32_t>(m), labels);
     const size_t base = m_slots.size();
     MacroValue* slots = m_slots.PushUndefined(n + m);
     if (n > 1) {
@@ -708,8 +716,8 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals, uint32_t layout) {
         m_stack.PopTo(m_stack.size() - have);
     }
     slots[n - 1].AssignFrom(m_a);
-    m_frames.push_back(Frame{static_cast<uint32_t>(base), n, m, m_nextSerial++, layout});
-    m_topLabels = m_labels.data() + layout * m_steps.size();
+    m_frames.push_back(Frame{static_cast<uint32_t>(base), n, m, m_nextSerial++, labels});
+    m_topLabels = labels;
     m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
     m_topSerial = m_frames.back().serial;
     m_areaBase[kArgumentArea] = slots;
@@ -916,7 +924,6 @@ MacroRunResult MacroMachine::Run() {
 #define KORV_DISPATCH                                                                                        \
     do {                                                                                                     \
         sp = &steps[pc];                                                                                     \
-        ++count;                                                                                             \
         goto* labels[pc];                                                                                    \
     } while (0)
     // Runs the step at pc unless the run was stopped.
@@ -924,6 +931,7 @@ MacroRunResult MacroMachine::Run() {
     do {                                                                                                     \
         if (m_stop.load(std::memory_order_relaxed))                                                          \
             goto done;                                                                                       \
+        ++count;                                                                                             \
         KORV_DISPATCH;                                                                                       \
     } while (0)
     // Goes on at `to`, a valid index; a way back looks at the stop flag.
@@ -943,7 +951,7 @@ MacroRunResult MacroMachine::Run() {
             Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target_)));           \
             goto done;                                                                                       \
         }                                                                                                    \
-        KORV_GOTO(target_ < n ? target_ : n);                                                                \
+        KORV_GOTO(target_);                                                                                  \
     } while (0)
     // Leaves A and R as the fused instructions would.
 #define KORV_SET_REGS(a, r)                                                                                  \
@@ -958,7 +966,6 @@ resume:
     {
         {
         L_End:
-            --count; // not an instruction
             goto done;
         L_Load:
             if (!LoadStep(code[static_cast<size_t>(pc)]))
@@ -1032,10 +1039,12 @@ resume:
             if (sp->toTest) {
                 const int64_t from = pc;
                 pc = sp->next;
-                if (pc <= from && m_stop.load(std::memory_order_relaxed))
-                    goto done;
+                if (pc <= from) {
+                    if (m_stop.load(std::memory_order_relaxed))
+                        goto done;
+                    ++count;
+                }
                 sp = &steps[pc];
-                ++count;
                 goto L_TestVarImmJz;
             }
             KORV_GOTO(sp->next);
@@ -1046,7 +1055,6 @@ resume:
             int32_t v;
             if (!AddToInt(x, sp->immInt, v))
                 goto L_UpdateVar;
-            ++count; // the test
             const bool less = v < sp->immInt2;
             if (sp->needX)
                 SetX(sp->area, sp->index);
@@ -1121,10 +1129,12 @@ resume:
                     // A loop's step goes straight on to its test, without a dispatch between.
                     const int64_t from = pc;
                     pc = sp->next;
-                    if (pc <= from && m_stop.load(std::memory_order_relaxed))
-                        goto done;
+                    if (pc <= from) {
+                        if (m_stop.load(std::memory_order_relaxed))
+                            goto done;
+                        ++count;
+                    }
                     sp = &steps[pc];
-                    ++count;
                     goto L_TestVarImmJz;
                 }
                 KORV_GOTO(sp->next);
@@ -1171,7 +1181,7 @@ resume:
                 goto done;
             if (sp->target < 0)
                 KORV_JUMP(sp->target);
-            pc = sp->target < n ? sp->target : n;
+            pc = sp->target;
             KORV_NEXT;
         L_CallBuiltin:
             if (!CallBuiltin(code[static_cast<size_t>(pc)]))
@@ -1210,7 +1220,7 @@ resume:
             ++pc;
             KORV_DISPATCH;
         L_PushFrm:
-            if (!PushFrame(sp->index, sp->target, sp->layout))
+            if (!PushFrame(sp->index, sp->target, sp->frameLabels))
                 goto done;
             labels = m_topLabels;
             ++pc;
@@ -1218,18 +1228,18 @@ resume:
         L_PushCall:
             if (sp->index > 0) {
                 if (!PushCallFrame(static_cast<uint32_t>(sp->index),
-                                   static_cast<uint32_t>(std::max(sp->index2, 0)), sp->layout))
+                                   static_cast<uint32_t>(std::max(sp->index2, 0)), sp->frameLabels))
                     goto done;
                 // There is room: the frame took at least A off a stack that was below its limit.
                 m_stack.PushInt(sp->next);
-            } else if (!(PushValue(m_a) && PushFrame(sp->index, sp->index2, sp->layout) &&
+            } else if (!(PushValue(m_a) && PushFrame(sp->index, sp->index2, sp->frameLabels) &&
                          PushValue(MacroValue::Int(sp->next)))) {
                 goto done;
             }
             labels = m_topLabels;
             if (sp->target < 0)
                 KORV_JUMP(sp->target);
-            pc = sp->target < n ? sp->target : n;
+            pc = sp->target;
             KORV_NEXT;
         L_PopFrmPush:
             PopFrame();

@@ -36,7 +36,9 @@ enum class MacroRunEnd {
 struct MacroRunResult {
     MacroRunEnd end = MacroRunEnd::Finished;
     std::string message;
-    uint64_t steps = 0; // instructions executed
+    // The jumps back, calls, returns and built-ins the run passed (where it looks at the stop
+    // flag): a measure of its work that costs nothing on straight-line code.
+    uint64_t steps = 0;
 };
 
 class MacroMachine {
@@ -66,12 +68,12 @@ public:
     size_t FrameCount() const { return m_frames.size(); }
 
 private:
-    struct Frame {
-        uint32_t base;   // first slot in m_slots
-        uint32_t args;   // argument slots
-        uint32_t locals; // local slots after them
-        uint32_t serial; // tells a live frame from a later one at the same depth
-        uint32_t layout; // its entry in m_layouts (0 when it has none of its own)
+    struct alignas(32) Frame {
+        uint32_t base;             // first slot in m_slots
+        uint32_t args;             // argument slots
+        uint32_t locals;           // local slots after them
+        uint32_t serial;           // tells a live frame from a later one at the same depth
+        const void* const* labels; // the dispatch table of its shape (m_labels)
     };
     struct Step; // the machine's own form of an instruction (MacroMachine.cpp)
 
@@ -106,9 +108,9 @@ private:
     bool LoadStep(const MacroInstruction& instruction);
     bool IndexElement(int64_t index);
     bool PushValue(MacroValue v);
-    bool PushFrame(int32_t args, int32_t locals, uint32_t layout);
+    bool PushFrame(int32_t args, int32_t locals, const void* const* labels);
     // Push A; PushFrm (args, locals) with at least one argument, without the general moves.
-    bool PushCallFrame(uint32_t args, uint32_t locals, uint32_t layout);
+    bool PushCallFrame(uint32_t args, uint32_t locals, const void* const* labels);
     uint32_t LayoutOf(int32_t args, int32_t locals);
     bool Fits(const Step& step, uint32_t layout) const;
     void BuildLabels(const void* const* labels);
