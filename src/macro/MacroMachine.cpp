@@ -450,7 +450,8 @@ bool MacroMachine::Dead(MacroOperand reg, size_t i, int& budget) const {
     const auto reads = [reg](MacroOperand operand) {
         return operand == reg || (operand == MacroOperand::AtX && reg == MacroOperand::X);
     };
-    for (; budget > 0; --budget) {
+    while (budget > 0) {
+        --budget; // before any way on is followed: a jump to itself must end too
         if (i >= code.size())
             return reg != MacroOperand::A; // A is what the run leaves for its caller
         const MacroInstruction& in = code[i];
