@@ -51,6 +51,7 @@ struct MacroMachine::Step {
         LessVarImmJz,    // TestVarImmJz with Less and an INT constant (i < n)
         AddVarVarStore,  // VarOpVarStore with Plus (s = s + i)
         AddVarImmLessJz, // AddVarImm going on to a LessVarImmJz of the same variable (i++; i < n)
+        IntVarImm,       // VarImm with Plus or Minus and an INT constant (n - 1)
         End,             // past the last instruction
         CodeCount,
     };
@@ -74,11 +75,13 @@ struct MacroMachine::Step {
     // may read them: on the way on (`next`) and on the way to the jump target.
     bool regsAtNext = true;
     bool regsAtTarget = true;
+    bool rAtNext = true; // IntVarImm: R may be read on the way on
     // AddVarImmLessJz: the test's constant and ways on.
     int32_t immInt2 = 0;
     int32_t next2 = 0;
     int32_t target2 = 0;
-    const void* label = nullptr; // where Run runs the step (its `dispatch`)
+    uint32_t layout = 0; // PushFrm, PushCall: the shape of the frame it makes (m_layouts)
+    const void* const* frameLabels = nullptr; // and that shape's dispatch table
 };
 
 namespace {
@@ -108,6 +111,19 @@ namespace {
     } else {
         return false;
     }
+    return true;
+}
+
+int32_t WrapAdd(int32_t x, int32_t y) {
+    return static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y));
+}
+
+// Adds `d` to the INT in the slot and answers the sum in `v`; false when the slot holds no INT.
+[[gnu::always_inline]] inline bool AddToInt(MacroValue* x, int32_t d, int32_t& v) {
+    if (x->Kind() != MacroKind::Int)
+        return false;
+    v = WrapAdd(x->IntValue(), d);
+    x->SetInt(v);
     return true;
 }
 
@@ -296,8 +312,12 @@ void MacroMachine::Translate() {
     }
     m_steps[n].code = Step::End;
     for (Step& s : m_steps) {
+        // Every way past the end goes to the end step, so the run loop tests only for targets
+        // before the program.
         if (s.next > static_cast<int32_t>(n))
             s.next = static_cast<int32_t>(n);
+        if (s.code != Step::PushFrm && s.target > static_cast<int32_t>(n)) // PushFrm keeps its locals there
+            s.target = static_cast<int32_t>(n);
         s.toTest = s.code == Step::UpdateVar && s.next >= 0 && static_cast<size_t>(s.next) < n &&
                    m_steps[static_cast<size_t>(s.next)].code == Step::TestVarImmJz;
         s.dispatch = s.code;
@@ -310,6 +330,9 @@ void MacroMachine::Translate() {
             s.dispatch = Step::LessVarImmJz;
         else if (s.code == Step::VarOpVarStore && s.op == MacroOperator::Plus)
             s.dispatch = Step::AddVarVarStore;
+        else if (s.code == Step::VarImm && intImm &&
+                 (s.op == MacroOperator::Plus || s.op == MacroOperator::Minus))
+            s.dispatch = Step::IntVarImm;
     }
 
     // Which registers a step must leave behind: only those some later instruction may read.
@@ -323,8 +346,17 @@ void MacroMachine::Translate() {
         const auto target = static_cast<size_t>(s.target);
         if (s.code != Step::EvalJz) // Eval leaves X alone
             s.needX = !Dead(MacroOperand::X, next) || (jumps && !Dead(MacroOperand::X, target));
-        s.regsAtNext = !Dead(MacroOperand::A, next) || !Dead(MacroOperand::R, next);
+        s.rAtNext = !Dead(MacroOperand::R, next);
+        s.regsAtNext = s.rAtNext || !Dead(MacroOperand::A, next);
         s.regsAtTarget = jumps && (!Dead(MacroOperand::A, target) || !Dead(MacroOperand::R, target));
+    }
+    // The frame shapes that the program makes.
+    m_layouts.assign(1, {0u, 0u});
+    for (Step& s : m_steps) {
+        if (s.code == Step::PushFrm)
+            s.layout = LayoutOf(s.index, s.target);
+        else if (s.code == Step::PushCall)
+            s.layout = LayoutOf(s.index, s.index2);
     }
     // A loop's step and test at once: i++ going on to i < n.
     for (size_t i = 0; i < n; ++i) {
@@ -344,8 +376,70 @@ void MacroMachine::Translate() {
     }
 }
 
+uint32_t MacroMachine::LayoutOf(int32_t args, int32_t locals) {
+    // Each shape costs a table of one entry per step: a program with many shapes gives the rare
+    // ones none, and their frames run every step in its checked form.
+    constexpr size_t kMaxLayouts = 32;
+    const std::pair<uint32_t, uint32_t> shape(args > 0 ? static_cast<uint32_t>(args) : 0u,
+                                              locals > 0 ? static_cast<uint32_t>(locals) : 0u);
+    for (size_t i = 0; i < m_layouts.size(); ++i)
+        if (m_layouts[i] == shape)
+            return static_cast<uint32_t>(i);
+    if (m_layouts.size() == kMaxLayouts)
+        return 0;
+    m_layouts.push_back(shape);
+    return static_cast<uint32_t>(m_layouts.size() - 1);
+}
+
+// Whether the step's unchecked form may run in a frame of the shape: every slot it names exists.
+bool MacroMachine::Fits(const Step& s, uint32_t layout) const {
+    const uint32_t args = m_layouts[layout].first, locals = m_layouts[layout].second;
+    const auto fits = [&](uint8_t area, int32_t index) {
+        if (index < 0)
+            return false;
+        const auto i = static_cast<uint32_t>(index);
+        switch (static_cast<MacroOperand>(area)) {
+        case MacroOperand::Global:
+            return i < m_globals.size();
+        case MacroOperand::Argument:
+            return i < args;
+        case MacroOperand::Local:
+            return i < locals;
+        default:
+            return false;
+        }
+    };
+    switch (s.dispatch) {
+    case Step::AddVarVarStore:
+        return fits(s.area, s.index) && fits(s.area2, s.index2) && fits(s.area3, s.index3);
+    case Step::AddVarImm:
+    case Step::LessVarImmJz:
+    case Step::AddVarImmLessJz:
+    case Step::IntVarImm:
+        return fits(s.area, s.index);
+    default:
+        return true; // the general forms check every slot they touch
+    }
+}
+
+void MacroMachine::BuildLabels(const void* const* labels) {
+    const size_t stride = m_steps.size();
+    if (m_labels.size() != m_layouts.size() * stride) {
+        m_labels.resize(m_layouts.size() * stride);
+        for (size_t l = 0; l < m_layouts.size(); ++l)
+            for (size_t i = 0; i < stride; ++i) {
+                const Step& s = m_steps[i];
+                m_labels[l * stride + i] = labels[Fits(s, static_cast<uint32_t>(l)) ? s.dispatch : s.code];
+            }
+        for (Step& s : m_steps)
+            s.frameLabels = m_labels.data() + s.layout * stride;
+    }
+    m_topLabels = m_frames.empty() ? m_labels.data() : m_frames.back().labels;
+}
+
 // Whether every way on from instruction `i` sets the register before reading it (or never reads
-// it). Calls, returns and long ways count as reading: the register stays as the listing leaves it.
+// it). A call to code of the program is followed into it; built-ins, returns and long ways count
+// as reading: the register stays as the listing leaves it.
 bool MacroMachine::Dead(MacroOperand reg, size_t i) const {
     int budget = 32; // instructions looked at, all ways together
     return Dead(reg, i, budget);
@@ -356,7 +450,8 @@ bool MacroMachine::Dead(MacroOperand reg, size_t i, int& budget) const {
     const auto reads = [reg](MacroOperand operand) {
         return operand == reg || (operand == MacroOperand::AtX && reg == MacroOperand::X);
     };
-    for (; budget > 0; --budget) {
+    while (budget > 0) {
+        --budget; // before any way on is followed: a jump to itself must end too
         if (i >= code.size())
             return reg != MacroOperand::A; // A is what the run leaves for its caller
         const MacroInstruction& in = code[i];
@@ -398,6 +493,10 @@ bool MacroMachine::Dead(MacroOperand reg, size_t i, int& budget) const {
         case MacroOpcode::PopFrm:
             break;
         case MacroOpcode::Call:
+            if (in.builtin || in.a < 0)
+                return false;
+            i = static_cast<size_t>(in.a);
+            continue;
         case MacroOpcode::Ret:
             return false;
         }
@@ -410,9 +509,11 @@ bool MacroMachine::Dead(MacroOperand reg, size_t i, int& budget) const {
     if (m_frames.empty()) {
         m_areaBase[kLocalArea] = m_areaBase[kArgumentArea] = nullptr;
         m_areaCount[kLocalArea] = m_areaCount[kArgumentArea] = 0;
+        m_topLabels = m_labels.data();
         return;
     }
     const Frame& f = m_frames.back();
+    m_topLabels = f.labels;
     m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
     m_topSerial = f.serial;
     m_areaBase[kArgumentArea] = m_slots.data() + f.base;
@@ -572,7 +673,7 @@ bool MacroMachine::IndexElement(int64_t index) {
     return true;
 }
 
-bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
+bool MacroMachine::PushFrame(int32_t args, int32_t locals, const void* const* labels) {
     if (m_frames.size() >= m_limits.maxDepth) {
         Fail(StrFormat("The calls nest deeper than %zu (a method that calls itself without end?)",
                        m_limits.maxDepth));
@@ -584,7 +685,7 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
         Fail(StrFormat("The calls hold more than %zu local values", m_limits.maxStack * 4));
         return false;
     }
-    Frame f{static_cast<uint32_t>(m_slots.size()), n, m, m_nextSerial++};
+    Frame f{static_cast<uint32_t>(m_slots.size()), n, m, m_nextSerial++, labels};
     // The first pushed argument is slot 0; the top of the stack is the last argument, and missing
     // ones (the first when the stack runs short) stay UNDEFINED, as do the locals.
     const size_t have = std::min<size_t>(n, m_stack.size());
@@ -599,12 +700,13 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool MacroMachine::PushCallFrame(uint32_t n, uint32_t m) {
+[[gnu::always_inline]] inline bool MacroMachine::PushCallFrame(uint32_t n, uint32_t m,
+                                                               const void* const* labels) {
     // The last argument is A, the others the top n - 1 values of the stack; as in PushFrame, the
     // first ones stay UNDEFINED when the stack runs short.
     if (m_frames.size() >= m_limits.maxDepth || m > m_limits.maxStack ||
         m_slots.size() + n + m > m_limits.maxStack * 4 || m_stack.size() >= m_limits.maxStack) [[unlikely]]
-        return PushValue(m_a) && PushFrame(static_cast<int32_t>(n), static_cast<int32_t>(m));
+        return PushValue(m_a) && PushFrame(static_cast<int32_t>(n), static_cast<int32_t>(m), labels);
     const size_t base = m_slots.size();
     MacroValue* slots = m_slots.PushUndefined(n + m);
     if (n > 1) {
@@ -615,7 +717,8 @@ bool MacroMachine::PushFrame(int32_t args, int32_t locals) {
         m_stack.PopTo(m_stack.size() - have);
     }
     slots[n - 1].AssignFrom(m_a);
-    m_frames.push_back(Frame{static_cast<uint32_t>(base), n, m, m_nextSerial++});
+    m_frames.push_back(Frame{static_cast<uint32_t>(base), n, m, m_nextSerial++, labels});
+    m_topLabels = labels;
     m_topDepth = static_cast<uint32_t>(m_frames.size() - 1);
     m_topSerial = m_frames.back().serial;
     m_areaBase[kArgumentArea] = slots;
@@ -811,24 +914,25 @@ MacroRunResult MacroMachine::Run() {
         &&L_LessVarImmJz,
         &&L_AddVarVarStore,
         &&L_AddVarImmLessJz,
+        &&L_IntVarImm,
         &&L_End,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == Step::CodeCount);
-    for (Step& s : m_steps)
-        s.label = kLabels[s.dispatch];
+    BuildLabels(kLabels);
+    const void* const* labels = m_topLabels;
     const Step* sp = nullptr;
     // Runs the step at pc.
 #define KORV_DISPATCH                                                                                        \
     do {                                                                                                     \
         sp = &steps[pc];                                                                                     \
-        ++count;                                                                                             \
-        goto * sp->label;                                                                                    \
+        goto* labels[pc];                                                                                    \
     } while (0)
     // Runs the step at pc unless the run was stopped.
 #define KORV_NEXT                                                                                            \
     do {                                                                                                     \
         if (m_stop.load(std::memory_order_relaxed))                                                          \
             goto done;                                                                                       \
+        ++count;                                                                                             \
         KORV_DISPATCH;                                                                                       \
     } while (0)
     // Goes on at `to`, a valid index; a way back looks at the stop flag.
@@ -848,7 +952,7 @@ MacroRunResult MacroMachine::Run() {
             Fail(StrFormat("A jump to %lld leaves the program", static_cast<long long>(target_)));           \
             goto done;                                                                                       \
         }                                                                                                    \
-        KORV_GOTO(target_ < n ? target_ : n);                                                                \
+        KORV_GOTO(target_);                                                                                  \
     } while (0)
     // Leaves A and R as the fused instructions would.
 #define KORV_SET_REGS(a, r)                                                                                  \
@@ -858,11 +962,11 @@ MacroRunResult MacroMachine::Run() {
     } while (0)
 
 resume:
+    labels = m_topLabels;
     KORV_NEXT;
     {
         {
         L_End:
-            --count; // not an instruction
             goto done;
         L_Load:
             if (!LoadStep(code[static_cast<size_t>(pc)]))
@@ -922,13 +1026,13 @@ resume:
                 SetX(sp->area3, sp->index3);
             KORV_GOTO(sp->next);
         }
+        // The integer forms run only in frames whose shape holds their slots (m_labels); a slot
+        // holding anything but the integers they expect sends them to their general form.
         L_AddVarImm : {
-            MacroValue* x = FastSlot(sp->area, sp->index);
-            if (!x || x->Kind() != MacroKind::Int)
+            MacroValue* x = ProvenSlot(sp->area, sp->index);
+            int32_t v;
+            if (!AddToInt(x, sp->immInt, v))
                 goto L_UpdateVar;
-            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
-                                                   static_cast<uint32_t>(sp->immInt));
-            x->SetInt(v);
             if (sp->regsAtNext)
                 KORV_SET_REGS(v, sp->immInt);
             if (sp->needX)
@@ -936,23 +1040,22 @@ resume:
             if (sp->toTest) {
                 const int64_t from = pc;
                 pc = sp->next;
-                if (pc <= from && m_stop.load(std::memory_order_relaxed))
-                    goto done;
+                if (pc <= from) {
+                    if (m_stop.load(std::memory_order_relaxed))
+                        goto done;
+                    ++count;
+                }
                 sp = &steps[pc];
-                ++count;
                 goto L_TestVarImmJz;
             }
             KORV_GOTO(sp->next);
         }
         L_AddVarImmLessJz : {
             // i++ and i < n together; the loop's jump back looks at the stop flag.
-            MacroValue* x = FastSlot(sp->area, sp->index);
-            if (!x || x->Kind() != MacroKind::Int)
+            MacroValue* x = ProvenSlot(sp->area, sp->index);
+            int32_t v;
+            if (!AddToInt(x, sp->immInt, v))
                 goto L_UpdateVar;
-            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
-                                                   static_cast<uint32_t>(sp->immInt));
-            x->SetInt(v);
-            ++count; // the test
             const bool less = v < sp->immInt2;
             if (sp->needX)
                 SetX(sp->area, sp->index);
@@ -966,8 +1069,8 @@ resume:
             KORV_JUMP(sp->target2);
         }
         L_LessVarImmJz : {
-            MacroValue* x = FastSlot(sp->area, sp->index);
-            if (!x || x->Kind() != MacroKind::Int)
+            const MacroValue* x = ProvenSlot(sp->area, sp->index);
+            if (x->Kind() != MacroKind::Int)
                 goto L_TestVarImmJz;
             const bool less = x->IntValue() < sp->immInt;
             if (sp->needX)
@@ -981,15 +1084,27 @@ resume:
                 KORV_SET_REGS(0, sp->immInt);
             KORV_JUMP(sp->target);
         }
+        L_IntVarImm : {
+            const MacroValue* x = ProvenSlot(sp->area, sp->index);
+            if (x->Kind() != MacroKind::Int)
+                goto L_VarImm;
+            m_a.SetInt(
+                sp->op == MacroOperator::Plus
+                    ? WrapAdd(x->IntValue(), sp->immInt)
+                    : WrapAdd(x->IntValue(), static_cast<int32_t>(0u - static_cast<uint32_t>(sp->immInt))));
+            if (sp->rAtNext)
+                m_r.SetInt(sp->immInt);
+            if (sp->needX)
+                SetX(sp->area, sp->index);
+            KORV_GOTO(sp->next);
+        }
         L_AddVarVarStore : {
-            MacroValue* x = FastSlot(sp->area, sp->index);
-            MacroValue* y = FastSlot(sp->area2, sp->index2);
-            MacroValue* z = FastSlot(sp->area3, sp->index3);
-            if (!x || !y || !z || x->Kind() != MacroKind::Int || y->Kind() != MacroKind::Int ||
-                z->Kind() > MacroKind::Real)
+            MacroValue* x = ProvenSlot(sp->area, sp->index);
+            MacroValue* y = ProvenSlot(sp->area2, sp->index2);
+            MacroValue* z = ProvenSlot(sp->area3, sp->index3);
+            if (x->Kind() != MacroKind::Int || y->Kind() != MacroKind::Int || z->Kind() > MacroKind::Real)
                 goto L_VarOpVarStore;
-            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(x->IntValue()) +
-                                                   static_cast<uint32_t>(y->IntValue()));
+            const int32_t v = WrapAdd(x->IntValue(), y->IntValue());
             if (sp->regsAtNext)
                 KORV_SET_REGS(v, y->IntValue());
             z->SetInt(v);
@@ -1015,10 +1130,12 @@ resume:
                     // A loop's step goes straight on to its test, without a dispatch between.
                     const int64_t from = pc;
                     pc = sp->next;
-                    if (pc <= from && m_stop.load(std::memory_order_relaxed))
-                        goto done;
+                    if (pc <= from) {
+                        if (m_stop.load(std::memory_order_relaxed))
+                            goto done;
+                        ++count;
+                    }
                     sp = &steps[pc];
-                    ++count;
                     goto L_TestVarImmJz;
                 }
                 KORV_GOTO(sp->next);
@@ -1065,7 +1182,7 @@ resume:
                 goto done;
             if (sp->target < 0)
                 KORV_JUMP(sp->target);
-            pc = sp->target < n ? sp->target : n;
+            pc = sp->target;
             KORV_NEXT;
         L_CallBuiltin:
             if (!CallBuiltin(code[static_cast<size_t>(pc)]))
@@ -1104,29 +1221,37 @@ resume:
             ++pc;
             KORV_DISPATCH;
         L_PushFrm:
-            if (!PushFrame(sp->index, sp->target))
+            if (!PushFrame(sp->index, sp->target, sp->frameLabels))
                 goto done;
+            labels = m_topLabels;
             ++pc;
             KORV_DISPATCH;
         L_PushCall:
-            if (sp->index > 0 ? !PushCallFrame(static_cast<uint32_t>(sp->index),
-                                               static_cast<uint32_t>(std::max(sp->index2, 0)))
-                              : !(PushValue(m_a) && PushFrame(sp->index, sp->index2)))
+            if (sp->index > 0) {
+                if (!PushCallFrame(static_cast<uint32_t>(sp->index),
+                                   static_cast<uint32_t>(std::max(sp->index2, 0)), sp->frameLabels))
+                    goto done;
+                // There is room: the frame took at least A off a stack that was below its limit.
+                m_stack.PushInt(sp->next);
+            } else if (!(PushValue(m_a) && PushFrame(sp->index, sp->index2, sp->frameLabels) &&
+                         PushValue(MacroValue::Int(sp->next)))) {
                 goto done;
-            if (!PushValue(MacroValue::Int(sp->next)))
-                goto done;
+            }
+            labels = m_topLabels;
             if (sp->target < 0)
                 KORV_JUMP(sp->target);
-            pc = sp->target < n ? sp->target : n;
+            pc = sp->target;
             KORV_NEXT;
         L_PopFrmPush:
             PopFrame();
+            labels = m_topLabels;
             if (!PushValue(m_a))
                 goto done;
             pc = sp->next;
             KORV_DISPATCH;
         L_PopFrmEval:
             PopFrame();
+            labels = m_topLabels;
             m_r.AssignFrom(m_a);
             if (!m_stack.empty()) {
                 m_a = std::move(m_stack.back());
@@ -1138,6 +1263,7 @@ resume:
             KORV_DISPATCH;
         L_PopFrm:
             PopFrame();
+            labels = m_topLabels;
             ++pc;
             KORV_DISPATCH;
         L_Push:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korv {
@@ -35,7 +36,9 @@ enum class MacroRunEnd {
 struct MacroRunResult {
     MacroRunEnd end = MacroRunEnd::Finished;
     std::string message;
-    uint64_t steps = 0; // instructions executed
+    // The jumps back, calls, returns and built-ins the run passed (where it looks at the stop
+    // flag): a measure of its work that costs nothing on straight-line code.
+    uint64_t steps = 0;
 };
 
 class MacroMachine {
@@ -65,11 +68,12 @@ public:
     size_t FrameCount() const { return m_frames.size(); }
 
 private:
-    struct Frame {
-        uint32_t base;   // first slot in m_slots
-        uint32_t args;   // argument slots
-        uint32_t locals; // local slots after them
-        uint32_t serial; // tells a live frame from a later one at the same depth
+    struct alignas(32) Frame {
+        uint32_t base;             // first slot in m_slots
+        uint32_t args;             // argument slots
+        uint32_t locals;           // local slots after them
+        uint32_t serial;           // tells a live frame from a later one at the same depth
+        const void* const* labels; // the dispatch table of its shape (m_labels)
     };
     struct Step; // the machine's own form of an instruction (MacroMachine.cpp)
 
@@ -93,6 +97,8 @@ private:
         const uint8_t a = area & 7;
         return i < m_areaCount[a] ? m_areaBase[a] + i : nullptr;
     }
+    // A variable's slot where the top frame's shape is known to hold it (see m_labels).
+    MacroValue* ProvenSlot(uint8_t area, int32_t index) { return m_areaBase[area & 7] + index; }
     MacroValue* Resolve(const MacroValue& ref);
     MacroValue* Follow(MacroValue* slot);
     MacroValue AreaRef(uint8_t area, int64_t index) const;
@@ -102,9 +108,12 @@ private:
     bool LoadStep(const MacroInstruction& instruction);
     bool IndexElement(int64_t index);
     bool PushValue(MacroValue v);
-    bool PushFrame(int32_t args, int32_t locals);
+    bool PushFrame(int32_t args, int32_t locals, const void* const* labels);
     // Push A; PushFrm (args, locals) with at least one argument, without the general moves.
-    bool PushCallFrame(uint32_t args, uint32_t locals);
+    bool PushCallFrame(uint32_t args, uint32_t locals, const void* const* labels);
+    uint32_t LayoutOf(int32_t args, int32_t locals);
+    bool Fits(const Step& step, uint32_t layout) const;
+    void BuildLabels(const void* const* labels);
     void PopFrame();
     bool CallBuiltin(const MacroInstruction& instruction);
     void Fail(std::string message);
@@ -129,7 +138,15 @@ private:
     static constexpr uint8_t kArgumentArea = static_cast<uint8_t>(MacroOperand::Argument);
     MacroValue* m_areaBase[8] = {};
     uint32_t m_areaCount[8] = {};
-    uint32_t m_topDepth = 0; // the top frame's depth and serial (for X)
+    // The frame shapes (arguments, locals) that the program's PushFrm instructions make; shape 0
+    // is no frame, and stands for any shape beyond the first few.
+    std::vector<std::pair<uint32_t, uint32_t>> m_layouts;
+    // Where each step runs, one table per shape: the integer forms read and write their slots
+    // without a bounds test, so they appear only in the tables of the shapes their slots fit in
+    // (and the globals they name exist); elsewhere the step runs its general, checked form.
+    std::vector<const void*> m_labels;
+    const void* const* m_topLabels = nullptr; // the top frame's table
+    uint32_t m_topDepth = 0;                  // the top frame's depth and serial (for X)
     uint32_t m_topSerial = 0;
     std::atomic<bool> m_stop{false};
     std::function<bool()> m_pauseHook;

@@ -34,6 +34,12 @@ public:
         new (m_data + m_size) MacroValue(std::move(value));
         ++m_size;
     }
+    [[gnu::always_inline]] void PushInt(int32_t value) {
+        if (m_size == m_capacity) [[unlikely]]
+            Grow(m_size + 1);
+        (new (m_data + m_size) MacroValue())->SetInt(value);
+        ++m_size;
+    }
     // Appends `count` UNDEFINED values; answers the first.
     [[gnu::always_inline]] MacroValue* PushUndefined(size_t count) {
         if (m_size + count > m_capacity) [[unlikely]]

@@ -367,6 +367,30 @@ TEST(MacroMachine, StopFlagEndsEveryKindOfEndlessLoopFromAnotherThread) {
         {I::IndexImmediate(O::Global, 0), I::LoadImmediate(O::AtX, zero), I::IndexImmediate(O::Global, 0),
          I::Load(O::A, O::AtX), I::LoadImmediate(O::R, MacroValue::Int(1)), I::Eval(Op::Plus),
          I::Load(O::AtX, O::A), I::Jump(MacroOpcode::Jmp, 2)},
+        // In a frame: s = s + i, then i = i + 0 and i < 5 as one step jumping back.
+        {I::PushFrame(0, 2),
+         I::IndexImmediate(O::Local, 0),
+         I::LoadImmediate(O::AtX, zero),
+         I::IndexImmediate(O::Local, 1),
+         I::LoadImmediate(O::AtX, zero),
+         I::IndexImmediate(O::Local, 0),
+         I::Load(O::A, O::AtX),
+         I::IndexImmediate(O::Local, 1),
+         I::Load(O::R, O::AtX),
+         I::Eval(Op::Plus),
+         I::IndexImmediate(O::Local, 0),
+         I::Load(O::AtX, O::A),
+         I::IndexImmediate(O::Local, 1),
+         I::Load(O::A, O::AtX),
+         I::LoadImmediate(O::R, zero),
+         I::Eval(Op::Plus),
+         I::Load(O::AtX, O::A),
+         I::IndexImmediate(O::Local, 1),
+         I::Load(O::A, O::AtX),
+         I::LoadImmediate(O::R, MacroValue::Int(5)),
+         I::Eval(Op::Less),
+         I::Jump(MacroOpcode::Jz, 23),
+         I::Jump(MacroOpcode::Jmp, 5)},
     };
     for (size_t i = 0; i < loops.size(); ++i) {
         SCOPED_TRACE(i);
@@ -443,6 +467,158 @@ TEST(MacroMachine, RegistersReadAfterACommonRunHoldWhatItsInstructionsLeft) {
     EXPECT_EQ(Describe(m.Global(1)), "INT 40");
     EXPECT_EQ(Describe(m.Global(2)), "INT 4");
     EXPECT_EQ(Describe(m.A()), "INT 0");
+}
+
+TEST(MacroMachine, RegistersSetBeforeACallAreSeenByTheCalledCode) {
+    // "n - 1" runs as one step before the call; the called code reads the R and the X it left.
+    const MacroProgram p = Program({
+                                       /*0*/ I::Jump(MacroOpcode::Jmp, 10),
+                                       /*1*/ I::Load(O::A, O::AtX), // the caller's argument 0, through X
+                                       /*2*/ I::Push(O::A),
+                                       /*3*/ I::Load(O::A, O::R),
+                                       /*4*/ I::IndexImmediate(O::Global, 0),
+                                       /*5*/ I::Load(O::AtX, O::A), // g0 = R
+                                       /*6*/ I::Pop(O::A),
+                                       /*7*/ I::IndexImmediate(O::Global, 1),
+                                       /*8*/ I::Load(O::AtX, O::A), // g1 = (X)
+                                       /*9*/ I::Ret(),
+                                       /*10*/ I::LoadImmediate(O::A, MacroValue::Int(10)),
+                                       /*11*/ I::Push(O::A),
+                                       /*12*/ I::PushFrame(1, 0),
+                                       /*13*/ I::IndexImmediate(O::Argument, 0),
+                                       /*14*/ I::Load(O::A, O::AtX),
+                                       /*15*/ I::LoadImmediate(O::R, MacroValue::Int(1)),
+                                       /*16*/ I::Eval(Op::Minus),
+                                       /*17*/ I::Push(O::A),
+                                       /*18*/ I::PushFrame(1, 0),
+                                       /*19*/ I::Call(1),
+                                       /*20*/ I::PopFrame(),
+                                       /*21*/ I::PopFrame(),
+                                   },
+                                   2);
+    MacroMachine m(p);
+    EXPECT_EQ(m.Run().end, MacroRunEnd::Finished);
+    EXPECT_EQ(Describe(m.Global(0)), "INT 1");
+    EXPECT_EQ(Describe(m.Global(1)), "INT 10");
+}
+
+// Argument[k] += 1; g0 = g0 + Argument[k]; g1 = Argument[k] - 100; Global[20] += 1 (there is no
+// global 20): each runs as one integer step where its slots exist.
+std::vector<MacroInstruction> IntegerSteps(int k) {
+    const auto one = MacroValue::Int(1);
+    return {
+        I::IndexImmediate(O::Argument, k),
+        I::Load(O::A, O::AtX),
+        I::LoadImmediate(O::R, one),
+        I::Eval(Op::Plus),
+        I::Load(O::AtX, O::A),
+        I::IndexImmediate(O::Global, 0),
+        I::Load(O::A, O::AtX),
+        I::IndexImmediate(O::Argument, k),
+        I::Load(O::R, O::AtX),
+        I::Eval(Op::Plus),
+        I::IndexImmediate(O::Global, 0),
+        I::Load(O::AtX, O::A),
+        I::IndexImmediate(O::Argument, k),
+        I::Load(O::A, O::AtX),
+        I::LoadImmediate(O::R, MacroValue::Int(100)),
+        I::Eval(Op::Minus),
+        I::IndexImmediate(O::Global, 1),
+        I::Load(O::AtX, O::A),
+        I::IndexImmediate(O::Global, 20),
+        I::Load(O::A, O::AtX),
+        I::LoadImmediate(O::R, one),
+        I::Eval(Op::Plus),
+        I::Load(O::AtX, O::A),
+    };
+}
+
+// Appends "to = from" for two variables.
+void Copy(std::vector<MacroInstruction>& code, O fromArea, int from, O toArea, int to) {
+    code.push_back(I::IndexImmediate(fromArea, from));
+    code.push_back(I::Load(O::A, O::AtX));
+    code.push_back(I::IndexImmediate(toArea, to));
+    code.push_back(I::Load(O::AtX, O::A));
+}
+
+void Set(std::vector<MacroInstruction>& code, O area, int index, int value) {
+    code.push_back(I::IndexImmediate(area, index));
+    code.push_back(I::LoadImmediate(O::AtX, MacroValue::Int(value)));
+}
+
+TEST(MacroMachine, IntegerStepsTouchOnlyTheSlotsTheirFrameHas) {
+    // The same code on Argument[2] runs in a frame of three arguments, where the slot exists, and in
+    // one of one argument and two locals, where it does not: there it reads UNDEFINED and stores
+    // nowhere, and the locals just past the argument keep their values.
+    std::vector<MacroInstruction> code = {I::Jump(MacroOpcode::Jmp, 0)};
+    const std::vector<MacroInstruction> body = IntegerSteps(2);
+    code.insert(code.end(), body.begin(), body.end());
+    code.push_back(I::Ret());
+    code[0] = I::Jump(MacroOpcode::Jmp, static_cast<int>(code.size()));
+    Set(code, O::Global, 0, 0);
+    for (const int v : {1, 2, 3}) {
+        code.push_back(I::LoadImmediate(O::A, MacroValue::Int(v)));
+        code.push_back(I::Push(O::A));
+    }
+    code.push_back(I::PushFrame(3, 0));
+    code.push_back(I::Call(1));
+    code.push_back(I::PopFrame());
+    Copy(code, O::Global, 0, O::Global, 5);
+    Copy(code, O::Global, 1, O::Global, 2);
+    code.push_back(I::LoadImmediate(O::A, MacroValue::Int(7)));
+    code.push_back(I::Push(O::A));
+    code.push_back(I::PushFrame(1, 2));
+    Set(code, O::Local, 0, 50);
+    Set(code, O::Local, 1, 51);
+    code.push_back(I::Call(1));
+    Copy(code, O::Local, 0, O::Global, 3);
+    Copy(code, O::Local, 1, O::Global, 4);
+    code.push_back(I::PopFrame());
+    const MacroProgram p = Program(code, 8);
+    MacroMachine m(p);
+    EXPECT_EQ(m.Run().end, MacroRunEnd::Finished);
+    EXPECT_EQ(Describe(m.Global(5)), "INT 4");   // 0 + (3 + 1)
+    EXPECT_EQ(Describe(m.Global(2)), "INT -96"); // 4 - 100
+    EXPECT_EQ(Describe(m.Global(0)), "UNDEFINED Undefined");
+    EXPECT_EQ(Describe(m.Global(1)), "UNDEFINED Undefined");
+    EXPECT_EQ(Describe(m.Global(3)), "INT 50");
+    EXPECT_EQ(Describe(m.Global(4)), "INT 51");
+
+    // More frame shapes than the machine keeps tables for: frame k has k arguments and one local;
+    // the code works on Argument[k - 1] (there) and on Argument[k] (where the local lies: not there).
+    std::vector<MacroInstruction> many;
+    Set(many, O::Global, 3, 0);
+    int expected = 0;
+    for (int k = 1; k <= 40; ++k) {
+        many.push_back(I::PushFrame(k, 1));
+        Set(many, O::Argument, k - 1, k);
+        Set(many, O::Local, 0, 1000);
+        for (const int slot : {k - 1, k}) {
+            const std::vector<MacroInstruction> steps = IntegerSteps(slot);
+            many.insert(many.end(), steps.begin(), steps.end());
+        }
+        // g3 = g3 + Argument[k - 1]; g2 = the local
+        many.push_back(I::IndexImmediate(O::Global, 3));
+        many.push_back(I::Load(O::A, O::AtX));
+        many.push_back(I::IndexImmediate(O::Argument, k - 1));
+        many.push_back(I::Load(O::R, O::AtX));
+        many.push_back(I::Eval(Op::Plus));
+        many.push_back(I::IndexImmediate(O::Global, 3));
+        many.push_back(I::Load(O::AtX, O::A));
+        Copy(many, O::Local, 0, O::Global, 2);
+        many.push_back(I::PopFrame());
+        many.push_back(I::IndexImmediate(O::Global, 2));
+        many.push_back(I::Load(O::A, O::AtX));
+        many.push_back(I::LoadImmediate(O::R, MacroValue::Int(1000)));
+        many.push_back(I::Eval(Op::Equal));
+        many.push_back(I::Jump(MacroOpcode::Jz, 1000000)); // a local was changed: the run ends here
+        expected += k + 1;
+    }
+    const MacroProgram q = Program(many, 8);
+    MacroMachine shapes(q);
+    EXPECT_EQ(shapes.Run().end, MacroRunEnd::Finished);
+    EXPECT_EQ(Describe(shapes.Global(2)), "INT 1000");
+    EXPECT_EQ(shapes.Global(3).AsInt(), expected);
 }
 
 class RecordingHost : public MacroBuiltinHost {
