@@ -276,7 +276,7 @@ void FtpTransferList::Finish() {
         else if (ok && row->status != "Completed")
             SetStatus(*row, "Completed");
         if (row->item.direction == FtpTransferItem::kDownload && ok)
-            row->widget->setText(2, QString::number(item.data.size()));
+            row->widget->setText(2, QString::number(item.received));
         const std::string error =
             ok ? std::string()
                : FtpTransferErrorText(row->item.direction == FtpTransferItem::kDownload,
