@@ -283,8 +283,10 @@ void FtpTransferList::Finish() {
                                       FtpSiteName(row->item.profile), row->item.remotePath, row->errorText);
         const int id = row->id;
         Done done = std::move(row->done);
-        // Keep only what the row shows: the bytes are the caller's now.
+        // Keep only what the row shows: the bytes (or the lines read from them) are the
+        // caller's now.
         row->item.data.clear();
+        row->item.receive = nullptr;
         if (done)
             done(ok, item, error);
         emit Finished(id, ok);
