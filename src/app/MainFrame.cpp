@@ -545,16 +545,21 @@ CTextDoc* CMainFrame::OpenDocument(const std::string& path) {
     bool onServer = false;
     if (CTextDoc* remote = OpenFtpPath(path, onServer); onServer)
         return remote;
-    std::string full = AbsolutePath(path);
+    const std::string full = AbsolutePath(path);
+    return OpenAndShow(full, [&full](CTextDoc& doc) { return doc.OnOpenDocument(full); });
+}
+
+CTextDoc* CMainFrame::OpenAndShow(const std::string& path, const std::function<bool(CTextDoc&)>& load) {
     for (const auto& doc : m_documents) {
-        if (doc->PathName() == full) {
+        if (doc->PathName() == path) {
+            // The window already open keeps its text (and the user's changes).
             Activate(FirstChildOf(*doc));
             return doc.get();
         }
     }
     auto doc = std::make_unique<CTextDoc>();
     doc->GetUndoManager().SetCapacity(Prefs().UndoMax());
-    if (!doc->OnOpenDocument(full)) {
+    if (!load(*doc)) {
         UpdateCommands();
         return nullptr;
     }

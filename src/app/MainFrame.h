@@ -25,6 +25,7 @@ namespace korv {
 class CChildFrame;
 class CTextDoc;
 class CTextView;
+class DocumentStreamReader;
 class FindDialog;
 class FindToolbarBox;
 class FtpTransferList;
@@ -373,9 +374,14 @@ private:
     void Activate(CChildFrame* child);
     void AddToRecent(const std::string& path);
     void CreateFtpCommands();
-    // A document whose text has arrived from a site: into a new window (nullptr: not held).
+    // A document whose text has arrived from a site (read by `reader`): into a new window
+    // (nullptr: not held).
     CTextDoc* AdoptFtpText(const FtpProfile& profile, const std::string& remotePath,
-                           const std::string& bytes);
+                           DocumentStreamReader& reader);
+    // The open document of `path` (its window activated), else a new one that `load` fills,
+    // shown in a window of its own and added to the recent files; nullptr when `load` fails
+    // (and has told the user why).
+    CTextDoc* OpenAndShow(const std::string& path, const std::function<bool(CTextDoc&)>& load);
     void DestroyDocument(CTextDoc& doc);
     void CreateLanguageMenuCommands();
     void RemoveLanguageMenu();

@@ -5,6 +5,7 @@
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "document/CTextDoc.h"
+#include "document/DocumentStreamReader.h"
 #include "document/FileHistory.h"
 #include "document/FileList.h"
 #include "document/FtpConnection.h"
@@ -77,31 +78,17 @@ CTextDoc* CMainFrame::OpenFtpFile(const FtpProfile& given, const std::string& re
         profile.trustedCertificate = stored->profile.trustedCertificate;
         profile.passive = stored->profile.passive;
     }
-    const std::string documentPath = FtpDocumentPath(FtpSiteName(profile), remotePath);
-    for (const auto& doc : m_documents) {
-        if (doc->PathName() == documentPath) {
-            Activate(FirstChildOf(*doc));
-            return doc.get();
-        }
-    }
-    auto doc = std::make_unique<CTextDoc>();
-    doc->GetUndoManager().SetCapacity(Prefs().UndoMax());
-    std::string error;
-    if (m_ftpTransfers)
-        m_ftpTransfers->SetSettings(FtpSettings::From(Prefs()));
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const bool opened = OpenFtpDocument(*doc, profile, remotePath, FtpSettings::From(Prefs()), &error);
-    QApplication::restoreOverrideCursor();
-    if (!opened) {
-        CurrentPrompter().Message(error, PromptIcon::Warning);
-        UpdateCommands();
-        return nullptr;
-    }
-    CTextDoc* raw = doc.get();
-    m_documents.push_back(std::move(doc));
-    AddToRecent(raw->PathName());
-    AddChild(*raw);
-    return raw;
+    return OpenAndShow(FtpDocumentPath(FtpSiteName(profile), remotePath), [&](CTextDoc& doc) {
+        std::string error;
+        if (m_ftpTransfers)
+            m_ftpTransfers->SetSettings(FtpSettings::From(Prefs()));
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const bool opened = OpenFtpDocument(doc, profile, remotePath, FtpSettings::From(Prefs()), &error);
+        QApplication::restoreOverrideCursor();
+        if (!opened)
+            CurrentPrompter().Message(error, PromptIcon::Warning);
+        return opened;
+    });
 }
 
 // ---- The File menu's FTP commands ------------------------------------------------------------
@@ -194,41 +181,33 @@ void CMainFrame::DownloadFtpFiles(const FtpProfile& profile, const std::vector<s
         item.direction = FtpTransferItem::kDownload;
         item.profile = profile;
         item.remotePath = remotePath;
-        m_ftpTransfers->Add(std::move(item), [this, profile, remotePath](bool ok, FtpTransferItem& done,
-                                                                         const std::string& error) {
+        // The lines are split as the bytes arrive; they become a document's only when all came.
+        auto reader =
+            std::make_shared<DocumentStreamReader>(FtpDocumentPath(FtpSiteName(profile), remotePath));
+        item.receive = FtpReceiverFor(reader);
+        m_ftpTransfers->Add(std::move(item), [this, profile, remotePath, reader](bool ok, FtpTransferItem&,
+                                                                                 const std::string& error) {
             if (!ok) {
                 CurrentPrompter().Message(error, PromptIcon::Warning);
                 return;
             }
-            AdoptFtpText(profile, remotePath, done.data);
+            AdoptFtpText(profile, remotePath, *reader);
         });
     }
 }
 
 CTextDoc* CMainFrame::AdoptFtpText(const FtpProfile& profile, const std::string& remotePath,
-                                   const std::string& bytes) {
-    const std::string documentPath = FtpDocumentPath(FtpSiteName(profile), remotePath);
-    for (const auto& doc : m_documents) {
-        if (doc->PathName() == documentPath) {
-            // The window already open keeps its text (and the user's changes).
-            Activate(FirstChildOf(*doc));
-            return doc.get();
+                                   DocumentStreamReader& reader) {
+    return OpenAndShow(FtpDocumentPath(FtpSiteName(profile), remotePath), [&](CTextDoc& doc) {
+        std::string error;
+        auto connection =
+            std::make_unique<FtpDocumentConnection>(profile, remotePath, FtpSettings::From(Prefs()));
+        if (!doc.LoadFtpText(reader, std::move(connection), &error)) {
+            CurrentPrompter().Message(error, PromptIcon::Warning);
+            return false;
         }
-    }
-    auto doc = std::make_unique<CTextDoc>();
-    doc->GetUndoManager().SetCapacity(Prefs().UndoMax());
-    std::string error;
-    auto connection =
-        std::make_unique<FtpDocumentConnection>(profile, remotePath, FtpSettings::From(Prefs()));
-    if (!doc->LoadFtpText(bytes, std::move(connection), &error)) {
-        CurrentPrompter().Message(error, PromptIcon::Warning);
-        return nullptr;
-    }
-    CTextDoc* raw = doc.get();
-    m_documents.push_back(std::move(doc));
-    AddToRecent(raw->PathName());
-    AddChild(*raw);
-    return raw;
+        return true;
+    });
 }
 
 bool CMainFrame::SaveDocumentToFtp(CTextDoc& doc, const FtpProfile& profile, const std::string& remotePath) {

@@ -22,6 +22,7 @@ namespace korv {
 
 class CFileList;
 class CFtpConnection;
+class DocumentStreamReader;
 class CLanguage;
 class CLanguages;
 class CPreferences;
@@ -158,10 +159,11 @@ public:
     // Open with the create prompt, the autosave recovery question, the language, the remembered
     // settings and the file history. False when not loaded (the user was told why).
     bool OnOpenDocument(const std::string& path);
-    // Opens text received from an FTP server as the file at the connection's remote path: split
-    // as a file's bytes are, with the language, the remembered settings and a file-history entry
-    // that carries the site. False (nothing changed) when the text cannot be held.
-    bool LoadFtpText(const std::string& bytes, std::unique_ptr<CFtpConnection> connection,
+    // Opens text received from an FTP server (read as it arrived by `reader`, which this
+    // finishes) as the file at the connection's remote path, with the language, the remembered
+    // settings and a file-history entry that carries the site. False (nothing changed) when the
+    // text cannot be held.
+    bool LoadFtpText(DocumentStreamReader& reader, std::unique_ptr<CFtpConnection> connection,
                      std::string* error);
     // Loads the file without any question but an encrypted file's passphrase, sets the path, the
     // language and the times. False with the reason in `error` (nothing shown).

@@ -5,6 +5,7 @@
 #include "document/CTextDoc.h"
 #include "document/DocumentQuestions.h"
 #include "document/DocumentReader.h"
+#include "document/DocumentStreamReader.h"
 #include "document/DocumentWriter.h"
 #include "document/EncryptedFile.h"
 #include "document/FileHistory.h"
@@ -162,7 +163,7 @@ bool CTextDoc::LoadFile(const std::string& path, std::string* error) {
     return true;
 }
 
-bool CTextDoc::LoadFtpText(const std::string& bytes, std::unique_ptr<CFtpConnection> connection,
+bool CTextDoc::LoadFtpText(DocumentStreamReader& reader, std::unique_ptr<CFtpConnection> connection,
                            std::string* error) {
     Stopwatch watch;
     // Read as a file's bytes are: an encrypted one asks for its passphrase.
@@ -174,13 +175,13 @@ bool CTextDoc::LoadFtpText(const std::string& bytes, std::unique_ptr<CFtpConnect
     };
     DocumentReadResult result;
     try {
-        auto fresh = std::make_unique<LineBuffer>();
-        if (!ReadDocumentBytes(path, bytes, *fresh, options, result)) {
+        if (!reader.Finish(options, result)) {
             if (error)
-                *error = "There is not enough memory to hold the file.";
+                *error =
+                    result.message.empty() ? "There is not enough memory to hold the file." : result.message;
             return false;
         }
-        m_buffer = std::move(fresh);
+        m_buffer = reader.TakeBuffer();
     } catch (const std::bad_alloc&) {
         if (error)
             *error = "There is not enough memory to hold the file.";

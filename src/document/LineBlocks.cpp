@@ -365,6 +365,39 @@ bool LineBlocks::Append(const char* text, size_t length, uint32_t info) {
     }
 }
 
+bool LineBlocks::AppendLines(const char* text, size_t size, uint32_t info, size_t& longest) {
+    const char* p = text;
+    const char* const end = text + size;
+    try {
+        while (p < end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (!lf)
+                return false;
+            const size_t length = static_cast<size_t>(lf - p);
+            Block* block = m_blocks.empty() ? nullptr : &m_blocks.back();
+            // The usual case: one more line of the same kind in a block with room for it.
+            if (block && block->Lines() > 0 && block->info.empty() && block->uniform == info &&
+                block->Takes(length, m_blockBytes)) {
+                if (!block->Grow(block->length + length, m_blockBytes))
+                    return false;
+                block->starts.push_back(static_cast<uint16_t>(block->length));
+                if (length)
+                    std::memcpy(block->text + block->length, p, length);
+                block->length += length;
+                ++m_firstLine.back();
+            } else if (!Append(p, length, info)) {
+                return false;
+            }
+            longest = std::max(longest, length);
+            p = lf + 1;
+        }
+    } catch (const std::bad_alloc&) {
+        // The lines before stay.
+        return false;
+    }
+    return true;
+}
+
 void LineBlocks::Clear() {
     m_blocks.clear();
     m_blocks.shrink_to_fit();

@@ -63,6 +63,10 @@ public:
     bool ReplaceLines(size_t first, size_t count, const NewLine* lines, size_t n);
     // Adds a line at the end, filling the last block as the file reader goes.
     bool Append(const char* text, size_t length, uint32_t info);
+    // Adds every line of `text` at the end, each ended by one "\n" that is not stored, all with
+    // `info`: the reader's way in for a run of plain lines, one call for thousands of them.
+    // False when memory ran out (the lines before stay); `longest` rises to the longest line.
+    bool AppendLines(const char* text, size_t size, uint32_t info, size_t& longest);
     void Clear();
 
     // Every block's starts, sizes and the block index hold together.

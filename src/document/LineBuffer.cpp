@@ -440,6 +440,24 @@ int LineBuffer::AppendLine(const char* text, size_t length, int kind) {
     return static_cast<int>(Count() - 1);
 }
 
+bool LineBuffer::AppendUnixLines(const char* text, size_t size) {
+    // A text of fewer bytes than both bounds cannot pass either; a larger one goes line by line.
+    if (size > kMaxLineLength || Count() + size > kMaxLines) {
+        for (const char* p = text; p < text + size;) {
+            const char* lf =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(text + size - p)));
+            if (!lf || AppendLine(p, static_cast<size_t>(lf - p), kLineEndUnix) < 0)
+                return false;
+            p = lf + 1;
+        }
+        return true;
+    }
+    size_t longest = static_cast<size_t>(m_longestLine);
+    const bool whole = m_lines.AppendLines(text, size, WithKind(0, StoredKind(kLineEndUnix)), longest);
+    Raise(longest);
+    return whole;
+}
+
 void LineBuffer::SetLineEndKind(int line, enum LineEndKind kind) {
     if (line >= 0 && static_cast<size_t>(line) < Count())
         m_lines.SetInfo(static_cast<size_t>(line), WithKind(Info(line), StoredKind(kind)));

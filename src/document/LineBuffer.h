@@ -98,6 +98,10 @@ public:
     // cannot be held (out of memory, over 2 GiB in one line, too many lines): the line is not added.
     int AppendLine(const char* text, size_t length, int kind);
     int AppendLine(std::string_view text, int kind) { return AppendLine(text.data(), text.size(), kind); }
+    // Adds the lines of `text` at the end as UNIX lines: the text holds no "\r" and ends with
+    // "\n" (the reader's way in for a run of plain lines). False when they cannot all be held
+    // (the lines before stay).
+    bool AppendUnixLines(const char* text, size_t size);
     // Sets the terminator of one line (the reader's last line, a change of file type); a kind
     // other than kLineEndUnix, kLineEndDos and kLineEndMac is stored as kLineEndNone.
     void SetLineEndKind(int line, korv::LineEndKind kind);

@@ -60,7 +60,25 @@ bool LineSplitter::Feed(const char* data, size_t size) {
         if (dos)
             ++p;
     }
+    // Text whose lines end in "\n" alone, the usual kind here, goes in by runs of whole lines up
+    // to the first "\r"; from there on, line by line.
+    const char* firstCR = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    const char* const plainEnd = firstCR ? firstCR : end;
     while (p < end) {
+        if (p < plainEnd && !m_lineOpen && m_carry.empty()) {
+            const void* lastLF = ::memrchr(p, '\n', static_cast<size_t>(plainEnd - p));
+            if (lastLF) {
+                const char* next = static_cast<const char*>(lastLF) + 1;
+                if (!m_buffer.AppendUnixLines(p, static_cast<size_t>(next - p))) {
+                    m_failed = true;
+                    return false;
+                }
+                NoteKind(kLineEndUnix);
+                m_lastWasEnd = true;
+                p = next;
+                continue;
+            }
+        }
         // Lines are short and "\r" is rare: find the "\n" first, then look for a "\r" before it.
         const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* stop = lf ? lf : end;

@@ -1,6 +1,7 @@
 #include "ftp/FtpDocumentConnection.h"
 
 #include "document/CTextDoc.h"
+#include "document/DocumentStreamReader.h"
 #include "ftp/FtpSessionPool.h"
 #include "ftp/FtpUrl.h"
 #include "platform/Format.h"
@@ -62,22 +63,32 @@ bool FtpDocumentConnection::Upload(const std::string& bytes, std::string* error)
     return Run(item, error);
 }
 
-bool FtpDocumentConnection::Download(std::string& bytes, std::string* error) {
+bool FtpDocumentConnection::Download(const std::shared_ptr<DocumentStreamReader>& reader,
+                                     std::string* error) {
     FtpTransferItem item;
     item.direction = FtpTransferItem::kDownload;
-    if (!Run(item, error))
+    item.receive = FtpReceiverFor(reader);
+    return Run(item, error);
+}
+
+std::function<bool(const char*, size_t, std::string&)>
+FtpReceiverFor(std::shared_ptr<DocumentStreamReader> reader) {
+    return [reader = std::move(reader)](const char* bytes, size_t size, std::string& failure) {
+        if (reader->Feed(bytes, size))
+            return true;
+        failure = reader->Failure();
         return false;
-    bytes = std::move(item.data);
-    return true;
+    };
 }
 
 bool OpenFtpDocument(CTextDoc& doc, const FtpProfile& profile, const std::string& remotePath,
                      const FtpSettings& settings, std::string* error, FtpSessionPool* pool) {
     auto connection = std::make_unique<FtpDocumentConnection>(profile, remotePath, settings, pool);
-    std::string bytes;
-    if (!connection->Download(bytes, error))
+    // The lines are split as the bytes arrive; they become the document's only when all came.
+    auto reader = std::make_shared<DocumentStreamReader>(FtpDocumentPath(connection->Host(), remotePath));
+    if (!connection->Download(reader, error))
         return false;
-    return doc.LoadFtpText(bytes, std::move(connection), error);
+    return doc.LoadFtpText(*reader, std::move(connection), error);
 }
 
 std::string FtpTransferErrorText(bool download, const std::string& host, const std::string& path,

@@ -10,11 +10,13 @@
 #include "ftp/FtpSettings.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace korv {
 
 class CTextDoc;
+class DocumentStreamReader;
 class FtpSessionPool;
 
 class FtpDocumentConnection : public CFtpConnection {
@@ -34,8 +36,9 @@ public:
     void SetRemotePath(const std::string& path) override { m_remotePath = path; }
     bool Upload(const std::string& bytes, std::string* error) override;
 
-    // The remote file's bytes, whole (a short or failed download answers false).
-    bool Download(std::string& bytes, std::string* error);
+    // Downloads the remote file into `reader` as its bytes arrive; false when it did not come
+    // whole (the reader's lines must then be dropped).
+    bool Download(const std::shared_ptr<DocumentStreamReader>& reader, std::string* error);
     const FtpProfile& Profile() const { return m_profile; }
 
 private:
@@ -52,6 +55,11 @@ private:
 // one (or with a pool of their own) they run on a session of the pool.
 using FtpTransferRunner = std::function<bool(FtpTransferItem& item, std::string* error)>;
 void SetFtpTransferRunner(FtpTransferRunner runner);
+
+// What a download item's `receive` is for a document: the bytes go to the reader, which lives
+// as long as any copy of the item.
+std::function<bool(const char*, size_t, std::string&)>
+FtpReceiverFor(std::shared_ptr<DocumentStreamReader> reader);
 
 // Downloads the file and opens it in `doc` with its site. False with the reason (the document
 // is untouched).

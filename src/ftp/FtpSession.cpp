@@ -571,7 +571,15 @@ bool FtpSession::DoTransfer(FtpTransferItem& item) {
         options.expectedSize = item.length;
         // Text transfers may change line ends on the way; only byte-for-byte ones are counted.
         options.checkSize = item.binary;
+        int64_t received = 0;
+        if (item.receive) {
+            options.sink = [&item, &received](const char* bytes, size_t size, std::string& failure) {
+                received += static_cast<int64_t>(size);
+                return item.receive(bytes, size, failure);
+            };
+        }
         ok = Receive("RETR " + parts.name, options, item.data);
+        item.received = item.receive ? received : static_cast<int64_t>(item.data.size());
         if (!ok)
             item.data.clear();
     } else {

@@ -19,7 +19,7 @@
 
 namespace korv {
 
-// One queued transfer: a download fills `data`, an upload sends it.
+// One queued transfer: a download fills `data` (or feeds `receive`), an upload sends it.
 struct FtpTransferItem {
     enum Direction { kDownload = 0, kUpload = 1 };
     Direction direction = kDownload;
@@ -28,8 +28,14 @@ struct FtpTransferItem {
     // Byte for byte (TYPE I); false: as text (TYPE A).
     bool binary = true;
     std::string data;
+    // When set, a download's bytes go to it as they arrive, on the transfer's thread, and `data`
+    // stays empty; it answers false, with the reason in `failure`, to stop the transfer. Copies
+    // of the item share it.
+    std::function<bool(const char* bytes, size_t size, std::string& failure)> receive;
     // A download's size when known (checked against what arrives), else -1.
     int64_t length = -1;
+    // The bytes a finished download received.
+    int64_t received = 0;
 };
 
 // The parts of a remote path: `directory` is where to CWD first ("" for none, "/" for the root).

@@ -827,12 +827,14 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
         received->clear();
         // Reserved address space costs nothing until it is written, and one block spares the
         // copies of growing; a size claimed beyond the bound is not believed up front.
-        if (expected > 0)
+        if (expected > 0 && !options.sink)
             received->reserve(static_cast<size_t>(std::min(expected, kMaxReservation)));
-        std::string chunk(static_cast<size_t>(m_receiveChunk), '\0');
+        const size_t chunkSize = std::max(static_cast<size_t>(m_receiveChunk), kLeastReceive);
+        std::unique_ptr<char[]> chunk(new char[chunkSize]);
+        std::string refusal;
         for (;;) {
             const ssize_t n =
-                ReceiveSome(dataFd, m_dataTls.get(), chunk.data(), chunk.size(), SteadyMs() + m_timeoutMs);
+                ReceiveSome(dataFd, m_dataTls.get(), chunk.get(), chunkSize, SteadyMs() + m_timeoutMs);
             if (n < 0) {
                 cleanUp();
                 return false;
@@ -845,7 +847,15 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
                 cleanUp();
                 return false;
             }
-            received->append(chunk.data(), static_cast<size_t>(n));
+            if (options.sink) {
+                if (!options.sink(chunk.get(), static_cast<size_t>(n), refusal)) {
+                    Fail(refusal.empty() ? std::string("The download was stopped.") : refusal);
+                    cleanUp();
+                    return false;
+                }
+            } else {
+                received->append(chunk.get(), static_cast<size_t>(n));
+            }
             total += n;
             Progress(total, false);
         }

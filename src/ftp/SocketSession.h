@@ -44,6 +44,9 @@ public:
     static constexpr int64_t kMaxReservation = int64_t{256} << 20;
     // Progress is told at most this often (and once at the end).
     static constexpr int kProgressIntervalMs = 5;
+    // A receive on the data connection asks for at least this much (the receive chunk when it is
+    // larger): one system call per few bytes would cost more than the transfer itself.
+    static constexpr size_t kLeastReceive = size_t(256) << 10;
 
     SocketSession();
     virtual ~SocketSession();
@@ -110,9 +113,13 @@ public:
         int64_t maxBytes = INT64_MAX;
         // Downloads: a byte count that differs from a known expected size fails.
         bool checkSize = false;
+        // Downloads: when set, the bytes go to it as they arrive (on the calling thread) instead
+        // of into the string; it answers false, with the reason in `failure`, to stop the
+        // transfer.
+        std::function<bool(const char* data, size_t size, std::string& failure)> sink;
     };
-    // Sends `command` (LIST, RETR name) and receives its data; true when the data came whole and
-    // the final reply was a success.
+    // Sends `command` (LIST, RETR name) and receives its data (into `data`, or the options'
+    // sink); true when the data came whole and the final reply was a success.
     bool Receive(const std::string& command, const DataOptions& options, std::string& data);
     // Sends `command` (STOR name) and the data; true when every byte went and the final reply
     // was a success.

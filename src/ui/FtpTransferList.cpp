@@ -276,15 +276,17 @@ void FtpTransferList::Finish() {
         else if (ok && row->status != "Completed")
             SetStatus(*row, "Completed");
         if (row->item.direction == FtpTransferItem::kDownload && ok)
-            row->widget->setText(2, QString::number(item.data.size()));
+            row->widget->setText(2, QString::number(item.received));
         const std::string error =
             ok ? std::string()
                : FtpTransferErrorText(row->item.direction == FtpTransferItem::kDownload,
                                       FtpSiteName(row->item.profile), row->item.remotePath, row->errorText);
         const int id = row->id;
         Done done = std::move(row->done);
-        // Keep only what the row shows: the bytes are the caller's now.
+        // Keep only what the row shows: the bytes (or the lines read from them) are the
+        // caller's now.
         row->item.data.clear();
+        row->item.receive = nullptr;
         if (done)
             done(ok, item, error);
         emit Finished(id, ok);

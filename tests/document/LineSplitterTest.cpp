@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ const std::vector<SplitCase>& Cases() {
          0,
          {{std::string("a\0b", 3), 0}, {std::string("\0", 1), 4}}},
         {"only line ends", "\n\n", 0, {{"", 0}, {"", 0}, {"", 4}}},
+        // Runs of UNIX lines go in whole up to the first "\r"; what follows goes line by line.
+        {"unix run then the others",
+         "a\nbc\n\rd\ne\r\nf\n",
+         3,
+         {{"a", 0}, {"bc", 0}, {"", 2}, {"d", 0}, {"e", 1}, {"f", 0}, {"", 4}}},
     };
     return cases;
 }
@@ -73,6 +79,38 @@ TEST(LineSplitterTest, SplitsAtEveryLineEndWhateverThePieces) {
             ASSERT_TRUE(splitter.Feed(&byte, 1));
         ASSERT_TRUE(splitter.Finish());
         EXPECT_EQ(Lines(bytewise), c.lines);
+    }
+}
+
+// Runs of lines fill small blocks exactly as lines added one at a time do.
+TEST(LineSplitterTest, RunsOfLinesFillBlocksAsSingleLinesDo) {
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) + "\n";
+    text += std::string(300, 'L') + "\n"; // longer than a block
+    for (const size_t blockBytes : {size_t(16), size_t(64), size_t(1000)}) {
+        SCOPED_TRACE(blockBytes);
+        LineBuffer one(LexStateTable::kCapacity, blockBytes);
+        for (size_t at = 0; at < text.size();) {
+            const size_t lf = text.find('\n', at);
+            one.AppendLine(text.data() + at, lf - at, kLineEndUnix);
+            at = lf + 1;
+        }
+        one.AppendLine("", 0, kLineEndNone);
+        LineBuffer runs(LexStateTable::kCapacity, blockBytes);
+        for (const size_t piece : {size_t(7), size_t(500), text.size()}) {
+            LineSplitter splitter(runs);
+            for (size_t at = 0; at < text.size(); at += piece)
+                ASSERT_TRUE(splitter.Feed(text.data() + at, std::min(piece, text.size() - at)));
+            ASSERT_TRUE(splitter.Finish());
+            runs.CheckInvariants();
+            EXPECT_EQ(Lines(runs), Lines(one)) << "pieces of " << piece;
+            EXPECT_EQ(runs.LongestLine(), 300);
+        }
+        // The blocks take edits afterwards.
+        runs.InsertText(TEXTPOS{200, 3}, "x\ny");
+        runs.DeleteRange(TEXTPOS{10, 0}, TEXTPOS{300, 2});
+        runs.CheckInvariants();
     }
 }
 

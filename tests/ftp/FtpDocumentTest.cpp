@@ -6,6 +6,7 @@
 #include "VsftpdServer.h"
 
 #include "document/DocumentFixture.h"
+#include "document/DocumentStreamReader.h"
 #include "document/FtpConnection.h"
 #include "ftp/FtpDocumentConnection.h"
 #include "ftp/FtpUrl.h"
@@ -179,6 +180,31 @@ TEST_F(FtpDocumentTest, AShortDownloadNeverOpens) {
     EXPECT_NE(error.find("announced 100 bytes but sent 15"), std::string::npos) << error;
     EXPECT_EQ(Text(*doc), "kept");
     EXPECT_FALSE(doc->FtpConnection());
+}
+
+// The document reads the bytes as they arrive: one it cannot hold stops the transfer with the
+// reason, and a file it can opens whole, whatever its line ends.
+TEST_F(FtpDocumentTest, TheDownloadIsReadAsItArrives) {
+    VsftpdServer server;
+    if (!server.Unusable().empty())
+        GTEST_SKIP() << "No FTP server: " << server.Unusable();
+    std::string text;
+    for (int i = 0; i < 50000; ++i)
+        text += "line " + std::to_string(i) + (i % 1000 == 999 ? "\r\n" : "\n");
+    server.Put("big.txt", text);
+
+    FtpDocumentConnection connection(Profile(server.Port()), "/big.txt", ShortFtpSettings(), &pool);
+    auto small = std::make_shared<DocumentStreamReader>("//site/big.txt", 64 << 10);
+    std::string error;
+    EXPECT_FALSE(connection.Download(small, &error));
+    EXPECT_NE(error.find("\"//site/big.txt\" is too large to open"), std::string::npos) << error;
+    EXPECT_LT(small->BytesFed(), text.size());
+
+    auto doc = NewDoc();
+    ASSERT_TRUE(OpenFtpDocument(*doc, Profile(server.Port()), "/big.txt", ShortFtpSettings(), &error, &pool))
+        << error;
+    EXPECT_EQ(Text(*doc), text);
+    EXPECT_EQ(doc->FileType(), kLineEndBinary);
 }
 
 TEST(FtpDocumentPaths, SitePathsSplitBack) {
