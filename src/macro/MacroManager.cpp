@@ -112,7 +112,6 @@ struct MacroManager::Active {
     std::vector<MacroMachine*> machines;
     std::thread pulse;
     bool ending = false;
-    std::atomic<bool> pending{false};
 };
 
 // What the runs call: the editor's built-ins, except RunMacro, which nests a run here.
@@ -367,10 +366,8 @@ MacroRunOutcome MacroManager::Run(std::shared_ptr<MacroProgram> program) {
             std::unique_lock<std::mutex> lock(active.mutex);
             while (!active.ending) {
                 active.wake.wait_for(lock, std::chrono::milliseconds(m_pulseInterval));
-                if (!active.ending && !active.machines.empty()) {
-                    active.pending.store(true);
+                if (!active.ending && !active.machines.empty())
                     active.machines.back()->RequestStop();
-                }
             }
         });
     }
@@ -386,7 +383,6 @@ MacroRunOutcome MacroManager::Run(std::shared_ptr<MacroProgram> program) {
     if (outermost && m_active->pulse.joinable()) {
         m_active->wake.notify_all();
         m_active->pulse.join();
-        m_active->pending.store(false);
     }
     outcome.ran = true;
     outcome.end = result.end;
@@ -399,8 +395,10 @@ MacroRunOutcome MacroManager::Run(std::shared_ptr<MacroProgram> program) {
 }
 
 bool MacroManager::Pause() {
-    // Only a stop the pulse thread asked for is a pause; the user's stop and AppExit end the run.
-    if (m_stopRequested.load() || m_exitRequested.load() || !m_active->pending.exchange(false))
+    // The user's stop and AppExit end the run (both are flagged here before the machines are
+    // told); any other stop is the pulse thread's, a pause. (Counting the pulse's requests would
+    // not do: one pause can see two of them, and the second's stop would then end the run.)
+    if (m_stopRequested.load() || m_exitRequested.load())
         return false;
     if (m_pulse)
         m_pulse();

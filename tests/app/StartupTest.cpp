@@ -262,7 +262,8 @@ TEST(Startup, MacroRequestRunsAfterStartUp) {
         return true;
     });
     EXPECT_TRUE(ran.empty()); // posted, not run during start-up
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(!ran.empty(), 5000);
+    QTest::qWait(50); // and only once
     EXPECT_EQ(ran, std::vector<std::string>{"Tidy Up"});
     app.ExitInstance(0);
 }

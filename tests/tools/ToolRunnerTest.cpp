@@ -42,8 +42,10 @@ struct ToolRun {
             },
             [this] { ended = true; });
     }
+    // A minute: a stopped run still lets its program write out the rest (20 MB in one test),
+    // which takes long on a loaded machine.
     bool Finish() {
-        return PumpUntil(queue, [this] { return ended; });
+        return PumpUntil(queue, [this] { return ended; }, std::chrono::seconds(60));
     }
 };
 
