@@ -33,26 +33,40 @@ bool IsRegexpPhase(int state) {
            state == kLexRegexpClose;
 }
 
-// Collects paint into the current run and hands it to the list when the colour changes.
+// Collects paint into the current run and hands it to the list when the colour changes. Painting
+// is inlined into the pass: it happens for every token.
 class Painter {
 public:
     explicit Painter(ColourRunList* runs) : m_runs(runs) {}
-    void Paint(int item, size_t count) {
+    [[gnu::always_inline]] void Paint(int item, size_t count) {
         if (item == m_item) {
             m_length += count;
             return;
         }
-        Flush();
+        if (m_length > 0 && m_runs)
+            Hand();
         m_item = item;
         m_length = count;
     }
     void Flush() {
         if (m_runs && m_length > 0)
-            AppendColour(*m_runs, m_item, static_cast<int32_t>(m_length));
+            Hand();
         m_length = 0;
     }
 
 private:
+    [[gnu::always_inline]] void Hand() {
+        ColourRunList& runs = *m_runs;
+        const int32_t length = static_cast<int32_t>(m_length);
+        if (!runs.empty() && runs.back().item == m_item)
+            runs.back().length += length; // after a pause, the run goes on
+        else if (runs.size() < runs.capacity())
+            runs.push_back(ColourRun{length, m_item});
+        else
+            Grow(length);
+    }
+    [[gnu::noinline]] void Grow(int32_t length) { m_runs->push_back(ColourRun{length, m_item}); }
+
     ColourRunList* m_runs;
     int m_item = -1;
     size_t m_length = 0;
@@ -117,6 +131,23 @@ public:
             if (!(cls & T::kPrintable)) {
                 ControlCharacter();
                 m_painter.Paint(kStateColours.item[m_state], 1);
+                continue;
+            }
+            if ((cls & T::kPlainWordStart) && (m_state == kLexNormal || m_state == kLexOperator)) {
+                // A word and nothing else can begin here: the token rules come down to the word's
+                // own, and the word is painted whole in this step when the pass goes past it.
+                m_afterDirective = false;
+                WordToken(p, static_cast<char>(c));
+                if (m_state == kLexNormal && (cls & T::kPunct))
+                    m_state = kLexOperator;
+                size_t count = 1;
+                if (m_skip > 0 && p + 1 < until) {
+                    count += m_skip;
+                    p += m_skip;
+                    m_skip = 0;
+                }
+                m_painter.Paint(kStateColours.item[m_state], count);
+                m_escaped = false;
                 continue;
             }
             if (!(cls & T::kWordChar))
@@ -228,7 +259,10 @@ public:
         end.regexpPhase = IsRegexpPhase(m_state) ? static_cast<uint16_t>(m_state) : 0;
         end.regexpOpenChar = m_openChar;
         end.tagIndexPlusOne = m_tagIndex >= 0 ? static_cast<uint16_t>(m_tagIndex + 1) : 0;
-        end.tagKeyword.assign(m_tagKeyword, m_tagKeywordLength);
+        if (m_tagKeywordLength == 0)
+            end.tagKeyword.clear();
+        else
+            end.tagKeyword.assign(m_tagKeyword, m_tagKeywordLength);
     }
 
 private:
