@@ -17,6 +17,24 @@ const LexState& EmptyState() {
     return empty;
 }
 
+// An assignment that leaves the string alone when both are empty, as nearly all are: this runs
+// for every line coloured.
+void CopyState(const LexState& from, LexState& to) {
+    static_assert(sizeof(LexState) == 16 + sizeof(std::string), "a new field of LexState: copy it here");
+    to.inBlockComment = from.inBlockComment;
+    to.inString = from.inString;
+    to.regexpContext = from.regexpContext;
+    to.regexpPhase = from.regexpPhase;
+    to.regexpOpenChar = from.regexpOpenChar;
+    to.commentIndex = from.commentIndex;
+    to.stringIndex = from.stringIndex;
+    to.tagIndexPlusOne = from.tagIndexPlusOne;
+    if (from.tagKeyword.empty())
+        to.tagKeyword.clear();
+    else
+        to.tagKeyword = from.tagKeyword;
+}
+
 } // namespace
 
 ColouringEngine::ColouringEngine(CTextDoc& doc) : m_doc(doc) {}
@@ -164,7 +182,7 @@ void ColouringEngine::ColourLine(int line, ColourRunList* runs) {
     if (line > 0 && line - 1 == m_endLine && m_endLineCount == buffer.LineCount() && m_cache.Find(line - 1)) {
         // Line after line (a view scrolling, the export, printing): the line above was the last
         // one lexed, and its end state, known good, is still in hand.
-        m_start = m_end;
+        CopyState(m_end, m_start);
         start = &m_start;
     } else if (line > 0) {
         start = &EndStateOfLine(line - 1);

@@ -48,7 +48,7 @@ public:
         m_item = item;
         m_length = count;
     }
-    void Flush() {
+    [[gnu::always_inline]] void Flush() {
         if (m_runs && m_length > 0)
             Hand();
         m_length = 0;
@@ -94,7 +94,8 @@ public:
         if (start.tagIndexPlusOne > 0 && start.tagIndexPlusOne <= m_lang.TagCount())
             m_tagIndex = start.tagIndexPlusOne - 1;
         m_tagKeywordLength = std::min<size_t>(start.tagKeyword.size(), kMaxLexWord);
-        std::memcpy(m_tagKeyword, start.tagKeyword.data(), m_tagKeywordLength);
+        if (m_tagKeywordLength > 0)
+            std::memcpy(m_tagKeyword, start.tagKeyword.data(), m_tagKeywordLength);
         m_escapeChar = m_lang.EscapeChar();
     }
 
@@ -108,7 +109,12 @@ public:
     void RunTo(size_t until) {
         // Painting a byte "in the current state" unless a rule below says otherwise.
         size_t p = m_p;
-        for (; p < m_n && p < until; ++p) {
+        // Kept in locals: the runs written on the way may, for all the compiler knows, overwrite
+        // the pass's members, which would then be read again at every byte.
+        const size_t stop = std::min(m_n, until);
+        const char* const s = m_s;
+        const uint32_t* const classes = m_t.Classes();
+        for (; p < stop; ++p) {
             if (m_skip > 0) {
                 // The rest of a token already classified: no further lookups.
                 size_t count = std::min(m_skip, m_n - p);
@@ -126,8 +132,8 @@ public:
                 p = ScanString(p);
                 continue;
             }
-            unsigned char c = static_cast<unsigned char>(m_s[p]);
-            uint32_t cls = m_t.ClassOf(c);
+            unsigned char c = static_cast<unsigned char>(s[p]);
+            uint32_t cls = classes[c];
             if (!(cls & T::kPrintable)) {
                 ControlCharacter();
                 m_painter.Paint(kStateColours.item[m_state], 1);
@@ -157,8 +163,7 @@ public:
             if ((cls & T::kInertPunct) && (m_state == kLexNormal || m_state == kLexOperator)) {
                 // What the token rules make of such a byte, for it and the run of them after it.
                 size_t end = p + 1;
-                while (end < m_n && end < until &&
-                       (m_t.ClassOf(static_cast<unsigned char>(m_s[end])) & T::kInertPunct))
+                while (end < stop && (classes[static_cast<unsigned char>(s[end])] & T::kInertPunct))
                     ++end;
                 m_state = kLexOperator;
                 m_afterDirective = false;
@@ -174,8 +179,8 @@ public:
                 // delimiter or word holds one); only a number pattern could match at it. The
                 // blanks after it find the state as this one leaves it: they are painted at once.
                 size_t end = p + 1;
-                while (end < m_n && end < until &&
-                       (m_t.ClassOf(static_cast<unsigned char>(m_s[end])) &
+                while (end < stop &&
+                       (classes[static_cast<unsigned char>(s[end])] &
                         (T::kSpace | T::kNumberFirst | T::kPrintable)) == (T::kSpace | T::kPrintable))
                     ++end;
                 m_painter.Paint(kStateColours.item[m_state], end - p);

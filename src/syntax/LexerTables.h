@@ -58,6 +58,8 @@ public:
 
     const CLanguage& Language() const { return m_language; }
     uint32_t ClassOf(unsigned char c) const { return m_classes[c]; }
+    // The 256 masks, for a loop that keeps them at hand.
+    const uint32_t* Classes() const { return m_classes.data(); }
     bool HasTags() const { return m_hasTags; }
     // The keyword test of the language (lower-casing the word when it ignores case).
     bool IsKeyword(std::string_view word, uint32_t bits) const {
