@@ -50,7 +50,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--build', default=os.path.join(HERE, '..', 'build-rel'))
     parser.add_argument('--korvanel', default=os.environ.get('KORVANEL'))
-    parser.add_argument('--before', help='an older korvanel program, timed alike')
+    parser.add_argument('--before', help='an older korvanel program (or bench_export_html_command), timed alike')
     parser.add_argument('--file')
     parser.add_argument('--runs', type=int, default=7)
     args = parser.parse_args()
@@ -91,8 +91,14 @@ def main():
             name = 'bench_export_html_command'
         programs = [(name, korvanel)]
         if args.before:
-            programs.append(('korvanel (before)', [args.before, '--export-html',
-                                                   os.path.join(work, 'before.html'), source]))
+            before_out = os.path.join(work, 'before.html')
+            # An older build's bench_export_html_command (copied beside the new one, for builds
+            # without Qt) takes the same arguments as this one; the editor takes --export-html.
+            if 'bench_export_html_command' in os.path.basename(args.before):
+                before = [args.before, before_out, source]
+            else:
+                before = [args.before, '--export-html', before_out, source]
+            programs.append(('korvanel (before)', before))
         for peer, argv in (
                 ('source-highlight', ['source-highlight', '-s', 'c', '-f', 'html', '-i', source, '-o',
                                       os.path.join(work, 'source-highlight.html')]),

@@ -17,6 +17,24 @@ const LexState& EmptyState() {
     return empty;
 }
 
+// An assignment that leaves the string alone when both are empty, as nearly all are: this runs
+// for every line coloured.
+void CopyState(const LexState& from, LexState& to) {
+    static_assert(sizeof(LexState) == 16 + sizeof(std::string), "a new field of LexState: copy it here");
+    to.inBlockComment = from.inBlockComment;
+    to.inString = from.inString;
+    to.regexpContext = from.regexpContext;
+    to.regexpPhase = from.regexpPhase;
+    to.regexpOpenChar = from.regexpOpenChar;
+    to.commentIndex = from.commentIndex;
+    to.stringIndex = from.stringIndex;
+    to.tagIndexPlusOne = from.tagIndexPlusOne;
+    if (from.tagKeyword.empty())
+        to.tagKeyword.clear();
+    else
+        to.tagKeyword = from.tagKeyword;
+}
+
 } // namespace
 
 ColouringEngine::ColouringEngine(CTextDoc& doc) : m_doc(doc) {}
@@ -27,11 +45,16 @@ int ColouringEngine::SyncLines() const {
     return m_syncLines == kFollowPreferences ? Prefs().SyncLines() : m_syncLines;
 }
 
-void ColouringEngine::SyncLanguage() {
+inline void ColouringEngine::SyncLanguage() {
     const CLanguage* language = m_doc.Language();
-    if (language == m_tablesLanguage && (!language || m_tables))
-        return;
+    if (language != m_tablesLanguage || (language && !m_tables))
+        ChangeLanguage();
+}
+
+void ColouringEngine::ChangeLanguage() {
+    const CLanguage* language = m_doc.Language();
     // Another language (or none): no stored state is known to be right any more.
+    ForgetEnd();
     m_tables = language ? std::make_unique<LexerTables>(*language) : nullptr;
     m_tablesLanguage = language;
     m_cache.Clear();
@@ -39,11 +62,13 @@ void ColouringEngine::SyncLanguage() {
 }
 
 void ColouringEngine::ForgetLineStates() {
+    ForgetEnd();
     m_cache.Clear();
     m_longLines.clear();
 }
 
 void ColouringEngine::NoteEdit(TEXTPOS start, TEXTPOS removedEnd, TEXTPOS insertedEnd) {
+    ForgetEnd();
     const int lineDelta = insertedEnd.line - removedEnd.line;
     for (LongLineEntry& entry : m_longLines) {
         LongLineColours& colours = *entry.colours;
@@ -114,9 +139,14 @@ bool ColouringEngine::LexAndStore(int line, const LexState& start, ColourRunList
         LexLine(text, start, m_tables.get(), tagKinds, runs, m_end);
     }
     ++m_lexedLines;
+    m_endLine = line;
+    m_endLineCount = buffer.LineCount();
     if (buffer.EndState(line) == m_end)
         return false;
     buffer.SetEndState(line, m_end);
+    // A full table of states stores the empty one instead: m_end is then not what is stored.
+    if (!(buffer.EndState(line) == m_end))
+        ForgetEnd();
     return true;
 }
 
@@ -148,12 +178,20 @@ void ColouringEngine::ColourLine(int line, ColourRunList* runs) {
     const LineBuffer& buffer = m_doc.Buffer();
     if (line < 0 || line >= buffer.LineCount())
         return;
-    const LexState& start = line == 0 ? EmptyState() : EndStateOfLine(line - 1);
+    const LexState* start = &EmptyState();
+    if (line > 0 && line - 1 == m_endLine && m_endLineCount == buffer.LineCount() && m_cache.Find(line - 1)) {
+        // Line after line (a view scrolling, the export, printing): the line above was the last
+        // one lexed, and its end state, known good, is still in hand.
+        CopyState(m_end, m_start);
+        start = &m_start;
+    } else if (line > 0) {
+        start = &EndStateOfLine(line - 1);
+    }
     bool wasValid = m_cache.Find(line).has_value();
     // Painting asks the tags database, which the stored states never depend on; a change here
     // can only come from a state that was not as valid as the cache said, so the lines below are
     // dropped too.
-    if (LexAndStore(line, start, runs, true) && wasValid)
+    if (LexAndStore(line, *start, runs, true) && wasValid)
         m_cache.InvalidateAfter(line);
     m_cache.MarkValid(line, line);
 }
@@ -195,6 +233,7 @@ void ColouringEngine::RecolourLineAfterEdit(int line, bool force) {
         // changed: the tables are made again.
         m_tables.reset();
         m_tablesLanguage = nullptr;
+        ForgetEnd();
         SyncLanguage();
         m_cache.Clear();
         m_longLines.clear();

@@ -76,6 +76,9 @@ private:
     // Follows the document's language: new tables, and every stored state in doubt, when it
     // changed since the last call.
     void SyncLanguage();
+    void ChangeLanguage();
+    // m_end no longer stands for any line's stored state.
+    void ForgetEnd() { m_endLine = -1; }
     // Lexes the line from `start` and stores its end state; answers whether that changed.
     bool LexAndStore(int line, const LexState& start, ColourRunList* runs, bool ctags);
     // The pieces of a long line, brought up to date (lexed around a noted edit, or whole).
@@ -90,6 +93,11 @@ private:
     int m_syncLines = kFollowPreferences;
     uint64_t m_lexedLines = 0;
     LexState m_end; // reused, so that a tag keyword's text keeps its storage
+    // The line whose stored end state m_end is (-1: none), and the line count then: colouring
+    // line after line starts each line from it without reading the stored state back.
+    int m_endLine = -1;
+    int m_endLineCount = 0;
+    LexState m_start; // the start of the line after m_endLine, copied from m_end
 
     // The long lines lexed last, most recent first; a line's pending edit is the single-line
     // edit noted since it was last lexed.

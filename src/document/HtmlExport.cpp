@@ -21,14 +21,26 @@ namespace korv {
 
 namespace {
 
+// The bytes written as entities.
+struct EntityTable {
+    bool set[256] = {};
+    constexpr EntityTable() {
+        set[static_cast<unsigned char>('&')] = true;
+        set[static_cast<unsigned char>('<')] = true;
+        set[static_cast<unsigned char>('>')] = true;
+    }
+    constexpr bool operator[](size_t c) const { return set[c]; }
+};
+constexpr EntityTable kEntity;
+
 // Collects the page in a block of its own and writes it a block at a time; remembers the first
 // failure. A page is many times its text (a span per run), so appending is kept to plain copies.
 class PageWriter {
 public:
     explicit PageWriter(FILE* file) : m_file(file), m_buffer(new char[kBlock]) {}
 
-    void Append(std::string_view text) {
-        if (text.size() > kBlock - m_used) {
+    [[gnu::always_inline]] void Append(std::string_view text) {
+        if (text.size() > kBlock - m_used) [[unlikely]] {
             Flush();
             if (text.size() > kBlock) {
                 Write(text.data(), text.size());
@@ -40,18 +52,30 @@ public:
     }
     // The text with "&", "<" and ">" written as entities, nothing else changed.
     void AppendEscaped(const char* text, size_t length) {
-        size_t from = 0;
-        for (size_t i = 0; i < length; ++i) {
-            const char c = text[i];
-            if (c != '&' && c != '<' && c != '>')
-                continue;
-            Append(std::string_view(text + from, i - from));
-            Append(c == '&'   ? std::string_view("&amp;")
-                   : c == '<' ? std::string_view("&lt;")
-                              : std::string_view("&gt;"));
-            from = i + 1;
+        while (length > 0) {
+            // Each byte takes at most five in the page ("&amp;"): a piece that fits is copied
+            // straight into the block, byte by byte, without a call per byte or per entity.
+            size_t piece = std::min(length, kBlock / 8);
+            if (piece * 5 > kBlock - m_used) {
+                Flush();
+                piece = std::min(length, kBlock / 5);
+            }
+            char* out = m_buffer.get() + m_used;
+            for (size_t i = 0; i < piece; ++i) {
+                const char c = text[i];
+                if (!kEntity[static_cast<unsigned char>(c)]) [[likely]] {
+                    *out++ = c;
+                    continue;
+                }
+                const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+                const size_t size = c == '&' ? 5 : 4;
+                std::memcpy(out, entity, size);
+                out += size;
+            }
+            m_used = static_cast<size_t>(out - m_buffer.get());
+            text += piece;
+            length -= piece;
         }
-        Append(std::string_view(text + from, length - from));
     }
     void Flush() {
         Write(m_buffer.get(), m_used);
@@ -73,6 +97,7 @@ private:
     }
 
     static constexpr size_t kBlock = 1024 * 1024;
+
     FILE* m_file;
     std::unique_ptr<char[]> m_buffer;
     size_t m_used = 0;

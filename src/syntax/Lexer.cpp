@@ -33,26 +33,40 @@ bool IsRegexpPhase(int state) {
            state == kLexRegexpClose;
 }
 
-// Collects paint into the current run and hands it to the list when the colour changes.
+// Collects paint into the current run and hands it to the list when the colour changes. Painting
+// is inlined into the pass: it happens for every token.
 class Painter {
 public:
     explicit Painter(ColourRunList* runs) : m_runs(runs) {}
-    void Paint(int item, size_t count) {
+    [[gnu::always_inline]] void Paint(int item, size_t count) {
         if (item == m_item) {
             m_length += count;
             return;
         }
-        Flush();
+        if (m_length > 0 && m_runs)
+            Hand();
         m_item = item;
         m_length = count;
     }
-    void Flush() {
+    [[gnu::always_inline]] void Flush() {
         if (m_runs && m_length > 0)
-            AppendColour(*m_runs, m_item, static_cast<int32_t>(m_length));
+            Hand();
         m_length = 0;
     }
 
 private:
+    [[gnu::always_inline]] void Hand() {
+        ColourRunList& runs = *m_runs;
+        const int32_t length = static_cast<int32_t>(m_length);
+        if (!runs.empty() && runs.back().item == m_item)
+            runs.back().length += length; // after a pause, the run goes on
+        else if (runs.size() < runs.capacity())
+            runs.push_back(ColourRun{length, m_item});
+        else
+            Grow(length);
+    }
+    [[gnu::noinline]] void Grow(int32_t length) { m_runs->push_back(ColourRun{length, m_item}); }
+
     ColourRunList* m_runs;
     int m_item = -1;
     size_t m_length = 0;
@@ -80,7 +94,8 @@ public:
         if (start.tagIndexPlusOne > 0 && start.tagIndexPlusOne <= m_lang.TagCount())
             m_tagIndex = start.tagIndexPlusOne - 1;
         m_tagKeywordLength = std::min<size_t>(start.tagKeyword.size(), kMaxLexWord);
-        std::memcpy(m_tagKeyword, start.tagKeyword.data(), m_tagKeywordLength);
+        if (m_tagKeywordLength > 0)
+            std::memcpy(m_tagKeyword, start.tagKeyword.data(), m_tagKeywordLength);
         m_escapeChar = m_lang.EscapeChar();
     }
 
@@ -94,7 +109,12 @@ public:
     void RunTo(size_t until) {
         // Painting a byte "in the current state" unless a rule below says otherwise.
         size_t p = m_p;
-        for (; p < m_n && p < until; ++p) {
+        // Kept in locals: the runs written on the way may, for all the compiler knows, overwrite
+        // the pass's members, which would then be read again at every byte.
+        const size_t stop = std::min(m_n, until);
+        const char* const s = m_s;
+        const uint32_t* const classes = m_t.Classes();
+        for (; p < stop; ++p) {
             if (m_skip > 0) {
                 // The rest of a token already classified: no further lookups.
                 size_t count = std::min(m_skip, m_n - p);
@@ -112,11 +132,28 @@ public:
                 p = ScanString(p);
                 continue;
             }
-            unsigned char c = static_cast<unsigned char>(m_s[p]);
-            uint32_t cls = m_t.ClassOf(c);
+            unsigned char c = static_cast<unsigned char>(s[p]);
+            uint32_t cls = classes[c];
             if (!(cls & T::kPrintable)) {
                 ControlCharacter();
                 m_painter.Paint(kStateColours.item[m_state], 1);
+                continue;
+            }
+            if ((cls & T::kPlainWordStart) && (m_state == kLexNormal || m_state == kLexOperator)) {
+                // A word and nothing else can begin here: the token rules come down to the word's
+                // own, and the word is painted whole in this step when the pass goes past it.
+                m_afterDirective = false;
+                WordToken(p, static_cast<char>(c));
+                if (m_state == kLexNormal && (cls & T::kPunct))
+                    m_state = kLexOperator;
+                size_t count = 1;
+                if (m_skip > 0 && p + 1 < until) {
+                    count += m_skip;
+                    p += m_skip;
+                    m_skip = 0;
+                }
+                m_painter.Paint(kStateColours.item[m_state], count);
+                m_escaped = false;
                 continue;
             }
             if (!(cls & T::kWordChar))
@@ -126,8 +163,7 @@ public:
             if ((cls & T::kInertPunct) && (m_state == kLexNormal || m_state == kLexOperator)) {
                 // What the token rules make of such a byte, for it and the run of them after it.
                 size_t end = p + 1;
-                while (end < m_n && end < until &&
-                       (m_t.ClassOf(static_cast<unsigned char>(m_s[end])) & T::kInertPunct))
+                while (end < stop && (classes[static_cast<unsigned char>(s[end])] & T::kInertPunct))
                     ++end;
                 m_state = kLexOperator;
                 m_afterDirective = false;
@@ -143,8 +179,8 @@ public:
                 // delimiter or word holds one); only a number pattern could match at it. The
                 // blanks after it find the state as this one leaves it: they are painted at once.
                 size_t end = p + 1;
-                while (end < m_n && end < until &&
-                       (m_t.ClassOf(static_cast<unsigned char>(m_s[end])) &
+                while (end < stop &&
+                       (classes[static_cast<unsigned char>(s[end])] &
                         (T::kSpace | T::kNumberFirst | T::kPrintable)) == (T::kSpace | T::kPrintable))
                     ++end;
                 m_painter.Paint(kStateColours.item[m_state], end - p);
@@ -228,7 +264,10 @@ public:
         end.regexpPhase = IsRegexpPhase(m_state) ? static_cast<uint16_t>(m_state) : 0;
         end.regexpOpenChar = m_openChar;
         end.tagIndexPlusOne = m_tagIndex >= 0 ? static_cast<uint16_t>(m_tagIndex + 1) : 0;
-        end.tagKeyword.assign(m_tagKeyword, m_tagKeywordLength);
+        if (m_tagKeywordLength == 0)
+            end.tagKeyword.clear();
+        else
+            end.tagKeyword.assign(m_tagKeyword, m_tagKeywordLength);
     }
 
 private:

@@ -176,6 +176,14 @@ LexerTables::LexerTables(const CLanguage& language)
             !language.IsPreprocessorChar(c) && !language.IsPrepQuoteOpen(c) && !language.IsRegexpStart(c))
             m_classes[i] |= kInertPunct;
     }
+    const uint32_t beginsMore =
+        kSpace | kRegexpDelimiter | kBlockOpenFirst | kLineCommentFirst | kColumn0CommentFirst;
+    for (int i = 0; i < 256 && !m_hasTags; ++i) {
+        const char c = static_cast<char>(i);
+        if ((m_classes[i] & (kPrintable | kWordStart | beginsMore)) == (kPrintable | kWordStart) &&
+            !language.IsPreprocessorChar(c) && !language.IsPrepQuoteOpen(c) && !language.IsRegexpStart(c))
+            m_classes[i] |= kPlainWordStart;
+    }
 
     for (const auto& entry : language.Keywords())
         m_words.Add(entry.first, WordClassTable::kKeyword);
@@ -195,7 +203,7 @@ LexerTables::LexerTables(const CLanguage& language)
         m_words.Add(word, WordClassTable::kExpectRegexp);
 }
 
-bool LexerTables::IsKeyword(std::string_view word, uint32_t bits) const {
+bool LexerTables::IsKeywordSlow(std::string_view word, uint32_t bits) const {
     if (m_everyWordIsKeyword)
         return true;
     if (!m_ignoreCase)

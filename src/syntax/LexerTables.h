@@ -45,6 +45,10 @@ public:
         // preprocessor character or regular expression can start with it): in the normal and
         // operator states it is an operator, and clears what the bytes before it had set up.
         kInertPunct = 1u << 18,
+        // A word start that begins nothing else in a language without tags (no preprocessor
+        // character, comment, regular expression or quoted name can start with it): in the
+        // normal and operator states it begins a word and nothing else needs asking.
+        kPlainWordStart = 1u << 19,
     };
 
     explicit LexerTables(const CLanguage& language);
@@ -54,9 +58,15 @@ public:
 
     const CLanguage& Language() const { return m_language; }
     uint32_t ClassOf(unsigned char c) const { return m_classes[c]; }
+    // The 256 masks, for a loop that keeps them at hand.
+    const uint32_t* Classes() const { return m_classes.data(); }
     bool HasTags() const { return m_hasTags; }
     // The keyword test of the language (lower-casing the word when it ignores case).
-    bool IsKeyword(std::string_view word, uint32_t bits) const;
+    bool IsKeyword(std::string_view word, uint32_t bits) const {
+        if (!m_ignoreCase && !m_everyWordIsKeyword)
+            return (bits & WordClassTable::kKeyword) != 0;
+        return IsKeywordSlow(word, bits);
+    }
     // The word's bits in the word table (see WordClassTable).
     uint32_t WordBits(std::string_view word) const { return m_words.Find(word); }
     // The language's "number at": the length of the first number pattern's non-empty match at
@@ -69,6 +79,8 @@ public:
     int NumberAtByPatterns(std::string_view text) const;
 
 private:
+    bool IsKeywordSlow(std::string_view word, uint32_t bits) const;
+
     const CLanguage& m_language;
     std::array<uint32_t, 256> m_classes{};
     WordClassTable m_words;

@@ -1,10 +1,10 @@
-// One hashed table of every word list of a language, so that the colouring engine classifies a
-// word (keyword, user1..3, normal, regexp and substitution keyword, expect-regexp word) with a
-// single probe instead of one set lookup per list.
+// One table of every word list of a language, so that the colouring engine classifies a word
+// (keyword, user1..3, normal, regexp and substitution keyword, expect-regexp word) with a single
+// probe instead of one set lookup per list.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,39 +24,49 @@ public:
         kExpectRegexp = 1u << 7,
     };
 
+    WordClassTable();
+
     // Adds the bits to the word's entry (creating it).
     void Add(std::string_view word, uint32_t bits);
-    // The word's bits, 0 when it is in no list.
-    uint32_t Find(std::string_view word) const;
-    size_t Size() const { return m_count; }
+    // The word's bits, 0 when it is in no list. Asked once for every word of every line: the
+    // bucket comes from the word's length and three of its bytes, so no hash is computed over
+    // the whole word, and most words of a text find an empty bucket.
+    uint32_t Find(std::string_view word) const {
+        if (word.empty())
+            return FindEmpty();
+        for (uint32_t at = m_heads[BucketOf(word)]; at != kNone;) {
+            const Entry& entry = m_entries[at];
+            if (entry.length == word.size() &&
+                std::memcmp(m_text.data() + entry.offset, word.data(), word.size()) == 0)
+                return entry.bits;
+            at = entry.next;
+        }
+        return 0;
+    }
+    size_t Size() const { return m_entries.size(); }
 
 private:
-    struct Slot {
-        uint32_t hash = 0;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    static constexpr size_t kBuckets = 4096;
+    struct Entry {
         uint32_t offset = 0;
         uint32_t length = 0;
-        uint32_t bits = 0; // 0: an empty slot
+        uint32_t bits = 0;
+        uint32_t next = kNone; // the next entry of the same bucket
     };
-    static uint32_t Hash(std::string_view word);
-    void Grow();
-    size_t SlotOf(std::string_view word, uint32_t hash) const;
-
-    // For words of up to kFilterLength bytes: is there an entry of this length that begins (ends)
-    // with this byte? Most words of a text are in no list, and this answers them without hashing.
-    static constexpr size_t kFilterLength = 40;
-    bool MayHold(std::string_view word) const {
-        if (word.empty() || word.size() >= kFilterLength)
-            return true;
-        const size_t first = static_cast<unsigned char>(word.front()),
-                     last = static_cast<unsigned char>(word.back());
-        return m_firstBytes[word.size()][first] && m_lastBytes[word.size()][last];
+    static size_t BucketOf(std::string_view word) {
+        const size_t length = word.size();
+        const size_t first = static_cast<unsigned char>(word[0]);
+        const size_t middle = static_cast<unsigned char>(word[length / 2]);
+        const size_t last = static_cast<unsigned char>(word[length - 1]);
+        return (length * 0x9E5u + first * 0x3Bu + middle * 0x1Fu + last * 0x101u) & (kBuckets - 1);
     }
+    uint32_t FindEmpty() const { return m_emptyBits; }
 
-    std::vector<Slot> m_slots;
+    std::vector<uint32_t> m_heads; // kBuckets of them: the bucket's first entry
+    std::vector<Entry> m_entries;
     std::string m_text;
-    size_t m_count = 0;
-    std::vector<std::bitset<256>> m_firstBytes = std::vector<std::bitset<256>>(kFilterLength);
-    std::vector<std::bitset<256>> m_lastBytes = std::vector<std::bitset<256>>(kFilterLength);
+    uint32_t m_emptyBits = 0; // an empty word's bits
 };
 
 } // namespace korv

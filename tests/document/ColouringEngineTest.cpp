@@ -159,6 +159,46 @@ TEST_F(EditedDocument, HintsOneAndNineRecolourEverything) {
     EXPECT_TRUE(m_doc.Buffer().EndState(1).IsEmpty());
 }
 
+// Colouring line after line starts each line from the end state of the line just lexed, kept in
+// hand. After every kind of edit (lines joined, split, inserted above, a comment opened and closed)
+// that must give what a fresh document coloured from the bottom up gives, where no line follows
+// the one lexed before it.
+TEST(ColouringEngine, LineAfterLineAgreesWithAFreshDocumentAfterEdits) {
+    CTextDoc doc;
+    Fill(doc, {"int a; /* open", "still", "*/ int b;", "char *s = \"x\";", "x = 1;", "y = 2;"});
+    doc.SetLanguage(&C());
+    ColouringEngine& engine = doc.Colouring();
+    engine.SetSyncLines(-1);
+    struct Edit {
+        TEXTPOS at;
+        const char* insert; // nullptr: delete from `at` to `to`
+        TEXTPOS to;
+    };
+    const Edit edits[] = {
+        {{4, 0}, "/*", {}},        {{0, 7}, nullptr, {0, 9}}, {{1, 0}, "a\n/*\n", {}},   {{0, 0}, "*/\n", {}},
+        {{2, 1}, nullptr, {4, 0}}, {{5, 2}, "\n", {}},        {{6, 0}, nullptr, {7, 0}},
+    };
+    for (const Edit& edit : edits) {
+        for (int line = 0; line < doc.Buffer().LineCount(); ++line)
+            Coloured(engine, line); // the view shows every line, in order
+        if (edit.insert)
+            doc.InsertText(edit.at, edit.insert);
+        else
+            doc.DeleteText(edit.at, edit.to);
+        std::vector<std::string> inOrder, fresh(static_cast<size_t>(doc.Buffer().LineCount()));
+        for (int line = 0; line < doc.Buffer().LineCount(); ++line)
+            inOrder.push_back(Coloured(engine, line));
+        CTextDoc other;
+        for (int line = 0; line < doc.Buffer().LineCount(); ++line)
+            other.Buffer().AppendLine(std::string(doc.Buffer().LineText(line)), 0);
+        other.SetLanguage(&C());
+        other.Colouring().SetSyncLines(-1);
+        for (int line = doc.Buffer().LineCount() - 1; line >= 0; --line)
+            fresh[static_cast<size_t>(line)] = Coloured(other.Colouring(), line);
+        EXPECT_EQ(inOrder, fresh) << "after the edit at " << edit.at.line << "," << edit.at.col;
+    }
+}
+
 TEST(ColouringEngine, ADocumentWithoutLanguageIsNormalText) {
     CTextDoc doc;
     Fill(doc, {"int /* x", "y */"});
