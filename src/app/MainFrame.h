@@ -63,6 +63,9 @@ public:
     // Set on menu entries that are lists rather than commands (recent files and projects, the
     // window list, placeholders), and on menus made only of such entries: the palette skips them.
     static constexpr const char* kListEntryProperty = "listEntry";
+    // The name the palette lists a menu item by when its text is not enough (a macro shown in
+    // its folder's submenu is listed by its whole name, "C\\CommentLines").
+    static constexpr const char* kPaletteNameProperty = "paletteName";
 
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;

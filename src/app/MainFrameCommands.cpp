@@ -314,7 +314,8 @@ std::vector<PaletteEntry> CMainFrame::PaletteEntries() {
         if (id.isValid() && Commands().Find(id.toInt()))
             continue;
         PaletteEntry entry;
-        entry.name = PlainLabel(action->text());
+        const QVariant paletteName = action->property(kPaletteNameProperty);
+        entry.name = paletteName.isValid() ? paletteName.toString() : PlainLabel(action->text());
         entry.prompt = action->statusTip();
         entry.keys = ActionKeys(*action);
         if (entry.keys.isEmpty() && id.isValid())

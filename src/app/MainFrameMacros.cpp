@@ -197,6 +197,8 @@ void CMainFrame::UpdateMacroMenu() {
     auto addMacro = [this](QMenu* into, const std::string& label, const std::string& name, int id) {
         QAction* action = into->addAction(Q(label));
         action->setStatusTip(Q(StrFormat("Runs the macro '%s'", name.c_str())));
+        if (label != name)
+            action->setProperty(kPaletteNameProperty, Q(name));
         connect(action, &QAction::triggered, this, [this, id] { RunMacroCommand(id); });
     };
     int shown = 0;

@@ -20,6 +20,7 @@
 #include "support/QtEnvironment.h"
 #include "support/QtMainFrameTest.h"
 #include "support/QtMenus.h"
+#include "ui/CommandPalette.h"
 #include "ui/FindDialog.h"
 #include "ui/KeysDialog.h"
 #include "ui/MacrosDialog.h"
@@ -122,6 +123,10 @@ TEST_F(MacroUiTest, SubfolderMacrosAreListedInASubmenu) {
     QAction* inner = Item("&Macro/Zsub/Inner");
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->statusTip(), "Runs the macro 'Zsub\\Inner'");
+    int listed = 0; // the palette names it whole, so that a top-level "Inner" would not clash
+    for (const PaletteEntry& entry : m_frame->PaletteEntries())
+        listed += entry.name == "Zsub\\Inner";
+    EXPECT_EQ(listed, 1);
     inner->trigger();
     EXPECT_EQ(Text(*doc), "inner");
 }
