@@ -50,7 +50,7 @@ public:
 
     // One pass of the event loop while a tree fills: a slice of adding plus the tree's own layout
     // and paint of the new rows. Short enough that typing never waits noticeably.
-    static constexpr double kPassSeconds = 0.025;
+    static constexpr double kPassSeconds = 0.015;
     // A slice never gets less than this, however slow the tree's own work was.
     static constexpr double kMinSliceSeconds = 0.005;
     // Up to this many items leave the tree in one step; more are taken apart over the slices.
