@@ -1,16 +1,14 @@
 #include "syntax/CLanguage.h"
 
+#include "syntax/SyntaxWords.h"
 #include "syntax/TextCase.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace korv {
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool StartsWith(std::string_view text, const std::string& prefix) {
     return !prefix.empty() && text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -324,43 +322,24 @@ void CLanguage::Settle() {
 }
 
 void CLanguage::ParseWordLine(WordList list, std::string_view text) {
-    WordSet* set = nullptr;
-    switch (list) {
-    case WordList::Keywords:
+    if (list == WordList::Keywords) {
         ParseKeywordLine(text);
         return;
-    case WordList::User1:
-        set = &m_user1;
-        break;
-    case WordList::User2:
-        set = &m_user2;
-        break;
-    case WordList::User3:
-        set = &m_user3;
-        break;
-    case WordList::RegexpKeywords:
-        set = &m_regexpKeywords;
-        break;
-    case WordList::RegSubKeywords:
-        set = &m_regSubKeywords;
-        break;
-    case WordList::ExpectRegexp:
-        set = &m_expectRegexpWords;
-        break;
-    case WordList::Normal:
-        set = &m_normalWords;
-        break;
     }
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
-        size_t start = i;
-        while (i < text.size() && !IsBlank(text[i]))
-            ++i;
-        if (i > start)
-            set->emplace(text.substr(start, i - start));
-    }
+    // The sets of the other lists, in the order of WordList.
+    static constexpr WordSet CLanguage::*kSets[] = {
+        nullptr,
+        &CLanguage::m_user1,
+        &CLanguage::m_user2,
+        &CLanguage::m_user3,
+        &CLanguage::m_regexpKeywords,
+        &CLanguage::m_regSubKeywords,
+        &CLanguage::m_expectRegexpWords,
+        &CLanguage::m_normalWords,
+    };
+    static_assert(std::size(kSets) == static_cast<size_t>(WordList::Normal) + 1);
+    WordSet& set = this->*kSets[static_cast<size_t>(list)];
+    ForEachSyntaxWord(text, [&set](std::string_view word) { set.emplace(word); });
 }
 
 // "keyword" lines: words, each optionally followed by its attributes in braces.
@@ -372,22 +351,22 @@ void CLanguage::ParseKeywordLine(std::string_view rest) {
         return rest[at] == brace && (at == 0 || rest[at - 1] != '\\');
     };
     while (i < n) {
-        while (i < n && IsBlank(rest[i]))
+        while (i < n && IsSyntaxBlank(rest[i]))
             ++i;
         if (i >= n)
             break;
         size_t start = i;
-        while (i < n && !IsBlank(rest[i]) && !acts(i, '{'))
+        while (i < n && !IsSyntaxBlank(rest[i]) && !acts(i, '{'))
             ++i;
         std::string word(rest.substr(start, i - start));
-        while (i < n && IsBlank(rest[i]))
+        while (i < n && IsSyntaxBlank(rest[i]))
             ++i;
         std::unique_ptr<WordSet> attributes;
         if (i < n && acts(i, '{')) {
             ++i;
             auto set = std::make_unique<WordSet>();
             for (;;) {
-                while (i < n && IsBlank(rest[i]))
+                while (i < n && IsSyntaxBlank(rest[i]))
                     ++i;
                 if (i >= n)
                     break;
@@ -396,7 +375,7 @@ void CLanguage::ParseKeywordLine(std::string_view rest) {
                     break;
                 }
                 size_t from = i;
-                while (i < n && !IsBlank(rest[i]) && !(i > from && acts(i, '}')))
+                while (i < n && !IsSyntaxBlank(rest[i]) && !(i > from && acts(i, '}')))
                     ++i;
                 set->emplace(rest.substr(from, i - from));
             }

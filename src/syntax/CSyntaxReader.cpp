@@ -5,6 +5,7 @@
 #include "syntax/CLanguage.h"
 #include "syntax/CLanguages.h"
 #include "syntax/MenuFile.h"
+#include "syntax/SyntaxWords.h"
 #include "syntax/TextCase.h"
 
 #include <algorithm>
@@ -21,29 +22,16 @@ namespace {
 // it is treated as one that cannot be opened.
 constexpr size_t kMaxFileBytes = 64u << 20;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::string_view SkipBlanks(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
+    while (i < text.size() && IsSyntaxBlank(text[i]))
         ++i;
     return text.substr(i);
 }
 
 std::vector<std::string_view> SplitTokens(std::string_view text) {
     std::vector<std::string_view> tokens;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
-        size_t start = i;
-        while (i < text.size() && !IsBlank(text[i]))
-            ++i;
-        if (i > start)
-            tokens.push_back(text.substr(start, i - start));
-    }
+    ForEachSyntaxWord(text, [&tokens](std::string_view word) { tokens.push_back(word); });
     return tokens;
 }
 
@@ -58,7 +46,7 @@ std::string_view FileNameOperand(std::string_view rest) {
         return rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
     }
     size_t end = 0;
-    while (end < rest.size() && !IsBlank(rest[end]))
+    while (end < rest.size() && !IsSyntaxBlank(rest[end]))
         ++end;
     return rest.substr(0, end);
 }
@@ -204,7 +192,7 @@ void CSyntaxReader::ParseLine(Source& source, std::string_view line, CLanguage*&
     }
 
     size_t keyEnd = 0;
-    while (keyEnd < line.size() && !IsBlank(line[keyEnd]))
+    while (keyEnd < line.size() && !IsSyntaxBlank(line[keyEnd]))
         ++keyEnd;
     std::string_view key = line.substr(0, keyEnd);
     std::string_view rest = line.substr(keyEnd);
