@@ -1,6 +1,7 @@
 #include "project/WorkspaceMgr.h"
 
 #include "platform/Format.h"
+#include "platform/PasswordCipher.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "settings/SettingsKeys.h"
@@ -153,6 +154,27 @@ namespace {
 std::string WorkspaceKey(const std::string& name) {
     return std::string(kWorkspacesKey) + "\\" + name;
 }
+
+// An FTP window's "Filename" is "//site/path", which means nothing without the site's login:
+// the window keeps it in "FTP Host", "FTP User" and "FTP Password" (enciphered as the project
+// file's workspace does), so that it comes back over FTP instead of as a missing local file.
+bool WriteFtpSite(Registry& store, const std::string& sub, const CViewContext& view) {
+    const PasswordCipher cipher(PasswordCipher::kWorkspaceKey);
+    return store.WriteText(RegistryHive::CurrentUser, sub, "FTP Host", view.host) &&
+           store.WriteText(RegistryHive::CurrentUser, sub, "FTP User", view.user) &&
+           store.WriteText(RegistryHive::CurrentUser, sub, "FTP Password", cipher.EncipherHex(view.password));
+}
+
+void ReadFtpSite(Registry& store, const std::string& sub, CViewContext& view) {
+    std::string host, user, password;
+    if (!store.ReadText(RegistryHive::CurrentUser, sub, "FTP Host", host) || host.empty())
+        return;
+    store.ReadText(RegistryHive::CurrentUser, sub, "FTP User", user);
+    store.ReadText(RegistryHive::CurrentUser, sub, "FTP Password", password);
+    view.host = host;
+    view.user = user;
+    view.password = PasswordCipher(PasswordCipher::kWorkspaceKey).DecipherHex(password);
+}
 } // namespace
 
 bool SaveWorkspaceToRegistry(Registry& store, const std::string& name, const RegistryWorkspace& workspace) {
@@ -178,7 +200,8 @@ bool SaveWorkspaceToRegistry(Registry& store, const std::string& name, const Reg
                 store.WriteNumber(RegistryHive::CurrentUser, sub, "Line", static_cast<uint32_t>(view.line)) &&
                 store.WriteNumber(RegistryHive::CurrentUser, sub, "Col", static_cast<uint32_t>(view.col)) &&
                 store.WriteBinary(RegistryHive::CurrentUser, sub, "Placement",
-                                  PlacementBytes(view.placement));
+                                  PlacementBytes(view.placement)) &&
+                (!view.IsFtp() || WriteFtpSite(store, sub, view));
             if (written)
                 ++index;
             else
@@ -222,6 +245,7 @@ bool LoadWorkspaceFromRegistry(Registry& store, const std::string& name, Registr
             if (store.ReadNumber(RegistryHive::CurrentUser, sub, "ScrollY", scrollY))
                 view.scrollY = static_cast<int>(scrollY);
         }
+        ReadFtpSite(store, sub, view);
         workspace.views.push_back(std::move(view));
     }
     return true;

@@ -46,7 +46,8 @@ std::vector<CViewContext> ViewsToReopen(const std::vector<CViewContext>& views, 
                                         std::string& report);
 
 // The registry form under "...\\Workspaces\\<name>": "Count", "Maximised", "Active" and one
-// "Window%d" sub-key per window with a path. False when a window could not be written.
+// "Window%d" sub-key per window with a path; an FTP window also keeps its site and login there.
+// False when a window could not be written.
 struct RegistryWorkspace {
     std::vector<CViewContext> views;
     int active = -1;

@@ -105,20 +105,32 @@ TEST(WorkspaceTest, TheRegistryFormReadsBackAndSkipsIncompleteWindows) {
     CViewContext unnamed;
     CViewContext two = one;
     two.path = "/b.c";
-    saved.views = {one, unnamed, two};
+    // An FTP window comes back with its site and login, not as a local path "//site/...".
+    CViewContext ftp = one;
+    ftp.path = "//ftp.example.org:2121/pub/c.c";
+    ftp.host = "ftp.example.org:2121";
+    ftp.user = "ann";
+    ftp.password = "s3cret";
+    saved.views = {one, unnamed, two, ftp};
     ASSERT_TRUE(SaveWorkspaceToRegistry(*store, "Workspace", saved));
     RegistryWorkspace loaded;
     ASSERT_TRUE(LoadWorkspaceFromRegistry(*store, "Workspace", loaded));
     EXPECT_EQ(loaded.active, 1);
     EXPECT_TRUE(loaded.maximised);
-    // "Count" says three; the window without a path took no index, so the third is not there.
-    EXPECT_EQ(loaded.views, (std::vector<CViewContext>{one, two}));
+    // "Count" says four; the window without a path took no index, so the fourth is not there.
+    EXPECT_EQ(loaded.views, (std::vector<CViewContext>{one, two, ftp}));
+    std::string storedPassword;
+    ASSERT_TRUE(store->ReadText(RegistryHive::CurrentUser,
+                                "Software\\Marrowby Software\\Korvanel\\Workspaces\\Workspace\\Window2",
+                                "FTP Password", storedPassword));
+    EXPECT_EQ(storedPassword.find("s3cret"), std::string::npos);
 
     const std::string key = "Software\\Marrowby Software\\Korvanel\\Workspaces\\Workspace\\Window0";
     store->DeleteValue(RegistryHive::CurrentUser, key, "Col");
     ASSERT_TRUE(LoadWorkspaceFromRegistry(*store, "Workspace", loaded));
-    ASSERT_EQ(loaded.views.size(), 1u);
+    ASSERT_EQ(loaded.views.size(), 2u);
     EXPECT_EQ(loaded.views[0].path, "/b.c");
+    EXPECT_EQ(loaded.views[1], ftp);
 }
 
 } // namespace
