@@ -4,8 +4,7 @@
 // refused until the user accepts its fingerprint; a server without TLS never hears the password.
 #include "FtpTestSupport.h"
 #include "HostileServer.h"
-#include "TestCertificates.h"
-#include "VsftpdServer.h"
+#include "TlsVsftpdSuite.h"
 
 #include "ftp/TlsChannel.h"
 
@@ -17,27 +16,8 @@
 namespace korv::test {
 namespace {
 
-class FtpTlsTest : public ::testing::Test {
+class FtpTlsTest : public TlsVsftpdSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_certificates = new TestCertificates();
-        if (!s_certificates->Made())
-            return;
-        s_server = new VsftpdServer(s_certificates->VsftpdConfig());
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        delete s_certificates;
-        s_server = nullptr;
-        s_certificates = nullptr;
-    }
-    void SetUp() override {
-        if (!s_certificates->Made())
-            GTEST_SKIP() << "openssl could not make the test certificates";
-        if (!s_server->Unusable().empty())
-            GTEST_SKIP() << "No FTP server: " << s_server->Unusable();
-    }
-
     std::shared_ptr<FtpSession> Session(const std::string& host, bool passive, bool trustTestCa,
                                         const std::string& accepted = std::string()) {
         FtpSettings settings = ShortFtpSettings();
@@ -51,13 +31,8 @@ protected:
         return session;
     }
 
-    static TestCertificates* s_certificates;
-    static VsftpdServer* s_server;
     FtpSessionPool m_pool;
 };
-
-TestCertificates* FtpTlsTest::s_certificates = nullptr;
-VsftpdServer* FtpTlsTest::s_server = nullptr;
 
 std::string BinaryBytes() {
     std::string bytes;

@@ -5,8 +5,7 @@
 #include "app/QtDispatcher.h"
 #include "ftp/FtpCertificateTrust.h"
 #include "ftp/FtpProfileStore.h"
-#include "ftp/TestCertificates.h"
-#include "ftp/VsftpdServer.h"
+#include "ftp/TlsVsftpdSuite.h"
 #include "platform/Prompter.h"
 #include "settings/Preferences.h"
 #include "ui/FtpFileDialog.h"
@@ -22,24 +21,12 @@
 namespace korv {
 namespace {
 
-class FtpTlsDialogTest : public ::testing::Test {
+class FtpTlsDialogTest : public test::TlsVsftpdSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_certificates = new test::TestCertificates();
-        if (s_certificates->Made())
-            s_server = new test::VsftpdServer(s_certificates->VsftpdConfig());
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        delete s_certificates;
-        s_server = nullptr;
-        s_certificates = nullptr;
-    }
     void SetUp() override {
-        if (!s_certificates->Made())
-            GTEST_SKIP() << "openssl could not make the test certificates";
-        if (!s_server->Unusable().empty())
-            GTEST_SKIP() << "No FTP server: " << s_server->Unusable();
+        TlsVsftpdSuite::SetUp();
+        if (IsSkipped())
+            return;
         Prefs() = CPreferences();
         Prefs().EditValues().ftpTimeout = 5;
         SetMainDispatcher(&m_dispatcher);
@@ -65,15 +52,10 @@ protected:
         return node ? node->profile.trustedCertificate : std::string("(gone)");
     }
 
-    static test::TestCertificates* s_certificates;
-    static test::VsftpdServer* s_server;
     QtDispatcher m_dispatcher;
     std::unique_ptr<Registry> m_store = Registry::OpenInMemory();
     FtpProfile m_profile;
 };
-
-test::TestCertificates* FtpTlsDialogTest::s_certificates = nullptr;
-test::VsftpdServer* FtpTlsDialogTest::s_server = nullptr;
 
 bool Listed(const FtpFileDialog& dialog, const char* name) {
     return !dialog.List()->findItems(name, Qt::MatchExactly, 0).isEmpty();
