@@ -41,8 +41,11 @@ void FindDialog::UpdateButtons() {
 int FindDialog::OnMarkAll() {
     if (!View())
         return 0;
-    const std::string text = FindBytes();
-    const int count = MarkAll(*View(), text, SearchMask());
+    const int mask = SearchMask();
+    std::string text;
+    if (!FindBytes(text))
+        return 0;
+    const int count = MarkAll(*View(), text, mask);
     if (count == 0)
         SetStatus(CannotFindText(text));
     else

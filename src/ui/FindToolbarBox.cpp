@@ -35,16 +35,21 @@ void FindToolbarBox::RefreshHistory() {
 
 int FindToolbarBox::Search(bool down) {
     CTextView* view = m_activeView ? m_activeView() : nullptr;
-    const std::string text = FindTextBytes(currentText(), EncodingOf(view));
-    if (!view || text.empty())
+    const std::optional<std::string> text = FindTextBytes(currentText(), EncodingOf(view));
+    if (!view || currentText().isEmpty())
         return kNotFound;
     FindSettings::AddToHistory(m_settings.findTexts, currentText().toStdString());
     RefreshHistory();
+    if (!text) {
+        // The document's encoding has no byte for one of the characters: nothing can match.
+        CurrentPrompter().Message(CannotFindText(currentText().toStdString()), PromptIcon::Information);
+        return kNotFound;
+    }
     int mask = m_settings.Mask() & ~(kFindDown | kFindInSelection);
     if (down)
         mask |= kFindDown;
     int result = kNotFound;
-    auto action = std::make_unique<FindTextAction>(text, mask, &result);
+    auto action = std::make_unique<FindTextAction>(*text, mask, &result);
     action->SetTargetView(view);
     view->Document().Execute(std::move(action));
     if (result == kNotFound)

@@ -1,6 +1,7 @@
 #include "ui/ReplaceDialog.h"
 
 #include "edit/FindCommands.h"
+#include "platform/Format.h"
 #include "search/FindSettings.h"
 #include "ui/Cp1252.h"
 #include "view/CTextView.h"
@@ -93,25 +94,38 @@ int ReplaceDialog::TakeChoices() {
     return settings.Mask();
 }
 
-std::string ReplaceDialog::ReplaceBytes() const {
-    return FindTextBytes(m_replace->currentText(), EncodingOf(View()));
+bool ReplaceDialog::TextsAsBytes(std::string& text, std::string& replacement) {
+    if (!FindBytes(text))
+        return false;
+    std::optional<std::string> bytes = FindTextBytes(m_replace->currentText(), EncodingOf(View()));
+    if (!bytes) {
+        // Writing a stand-in would change the text in a way the user did not ask for.
+        SetStatusText(
+            QString::fromStdString(StrFormat("\"%s\" has a character this document's encoding cannot hold",
+                                             m_replace->currentText().toStdString().c_str())));
+        return false;
+    }
+    replacement = std::move(*bytes);
+    return true;
 }
 
 void ReplaceDialog::OnReplace() {
     if (!View())
         return;
-    const std::string text = FindBytes();
-    const std::string replacement = ReplaceBytes();
     const int mask = SearchMask();
+    std::string text, replacement;
+    if (!TextsAsBytes(text, replacement))
+        return;
     SetStatus(ReplaceCurrent(*View(), text, replacement, mask));
 }
 
 void ReplaceDialog::OnReplaceAll() {
     if (!View())
         return;
-    const std::string text = FindBytes();
-    const std::string replacement = ReplaceBytes();
     const int mask = TakeChoices();
+    std::string text, replacement;
+    if (!TextsAsBytes(text, replacement))
+        return;
     SetStatus(ReplaceAllCommand(*View(), text, replacement, mask));
 }
 

@@ -34,7 +34,9 @@ private:
     int TakeChoices() override;
     void LoadChoices() override;
     void UpdateButtons() override;
-    std::string ReplaceBytes() const;
+    // The find and replace boxes' texts as the document's bytes; false, with the reason on the
+    // status line, when the document's encoding cannot hold a character of either.
+    bool TextsAsBytes(std::string& text, std::string& replacement);
 
     QComboBox* m_replace;
     QCheckBox* m_keepCase;

@@ -28,7 +28,7 @@ TextEncoding EncodingOf(const CTextView* view) {
     return view ? view->Document().Encoding() : TextEncoding::Utf8;
 }
 
-std::string FindTextBytes(const QString& text, TextEncoding encoding) {
+std::optional<std::string> FindTextBytes(const QString& text, TextEncoding encoding) {
     if (encoding == TextEncoding::Utf8)
         return text.toStdString();
     std::string bytes;
@@ -38,14 +38,13 @@ std::string FindTextBytes(const QString& text, TextEncoding encoding) {
             bytes += static_cast<char>(c.unicode());
             continue;
         }
-        char byte = '?';
-        for (int b = 0x80; b < 0x100; ++b) {
-            if (Cp1252Char(static_cast<unsigned char>(b)) == c) {
-                byte = static_cast<char>(b);
-                break;
-            }
-        }
-        bytes += byte;
+        int byte = 0;
+        for (int b = 0x80; b < 0x100 && !byte; ++b)
+            if (Cp1252Char(static_cast<unsigned char>(b)) == c)
+                byte = b;
+        if (!byte)
+            return std::nullopt;
+        bytes += static_cast<char>(byte);
     }
     return bytes;
 }
@@ -181,12 +180,22 @@ int SearchDialogBase::SearchMask() {
     return TakeChoices() & ~kFindInSelection;
 }
 
-std::string SearchDialogBase::FindBytes() const {
-    return FindTextBytes(m_find->currentText(), EncodingOf(m_view));
+bool SearchDialogBase::FindBytes(std::string& bytes) {
+    std::optional<std::string> text = FindTextBytes(m_find->currentText(), EncodingOf(m_view));
+    if (!text) {
+        SetStatusText(QString::fromStdString(CannotFindText(m_find->currentText().toStdString())));
+        return false;
+    }
+    bytes = std::move(*text);
+    return true;
 }
 
 void SearchDialogBase::SetStatus(const std::string& bytes) {
-    m_status->setText(FromDocumentBytes(bytes, EncodingOf(m_view)));
+    SetStatusText(FromDocumentBytes(bytes, EncodingOf(m_view)));
+}
+
+void SearchDialogBase::SetStatusText(const QString& text) {
+    m_status->setText(text);
 }
 
 void SearchDialogBase::ClearStatus() {
@@ -196,8 +205,11 @@ void SearchDialogBase::ClearStatus() {
 int SearchDialogBase::OnFind() {
     if (!m_view)
         return kNotFound;
-    const std::string text = FindBytes();
+    // The choices and the text go into the history even when the text cannot be searched for.
     const int mask = SearchMask();
+    std::string text;
+    if (!FindBytes(text))
+        return kNotFound;
     int result = kNotFound;
     // Through the FindText command, so that a macro being recorded repeats it.
     auto action = std::make_unique<FindTextAction>(text, mask, &result);

@@ -6,6 +6,7 @@
 #include "platform/TextEncoding.h"
 
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,11 @@ protected:
 
     // The mask for a search: the replace dialog's own choice is not the search's to read.
     int SearchMask();
-    // The find box's text as the document's bytes.
-    std::string FindBytes() const;
+    // The find box's text as the document's bytes. False, with "Cannot find" on the status line,
+    // when the document's encoding cannot hold one of its characters.
+    bool FindBytes(std::string& bytes);
     void SetStatus(const std::string& bytes);
+    void SetStatusText(const QString& text);
     void ClearStatus();
 
     FindSettings& Settings() const { return m_settings; }
@@ -102,8 +105,10 @@ private:
 };
 
 // The text the user typed as the document's bytes: UTF-8 in a UTF-8 document; in a Windows-1252
-// one a character is searched for as the byte that shows it ("?" for one that none shows).
-std::string FindTextBytes(const QString& text, TextEncoding encoding);
+// one each character as the byte that shows it. Nothing when a character has no such byte: no
+// text of the document can match it, and a stand-in such as "?" would find question marks (or
+// be a quantifier in a regular expression).
+std::optional<std::string> FindTextBytes(const QString& text, TextEncoding encoding);
 
 // Fills an editable combo box with a history of UTF-8 texts, most recent first, keeping the text
 // being edited.

@@ -83,6 +83,38 @@ TEST_F(SearchDialogsTest, HistoryKeepsWhatWasTypedWhateverTheDocument) {
     EXPECT_EQ(utf8.State(), "caf^\xc3\xa9|");
 }
 
+TEST_F(SearchDialogsTest, ACharacterTheEncodingCannotHoldMatchesNothingAndIsNeverWritten) {
+    // "→" has no Windows-1252 byte. Searched for as "?" it would find the question mark, and as a
+    // regular expression "a?" would match before every character.
+    CommandFixture f("|a?b a\xe9");
+    f.Doc().SetEncoding(TextEncoding::Cp1252);
+    ReplaceDialog dialog(&f.View(), nullptr, &m_settings);
+    const QString arrow = QString::fromUtf8("a\xe2\x86\x92");
+    for (const bool regex : {false, true}) {
+        SCOPED_TRACE(regex ? "regex" : "plain");
+        dialog.Prepare("");
+        dialog.Regex()->setChecked(regex);
+        dialog.FindBox()->setEditText(arrow);
+        EXPECT_EQ(dialog.OnFind(), kNotFound);
+        EXPECT_EQ(f.State(), "|a?b a\xe9");
+        EXPECT_EQ(dialog.StatusText(), "Cannot find \"" + arrow + "\"");
+        dialog.OnReplaceAll();
+        EXPECT_EQ(f.State(), "|a?b a\xe9");
+    }
+    EXPECT_EQ(m_settings.findTexts.front(), arrow.toStdString());
+
+    // A replacement the document cannot hold is refused, not written with a stand-in.
+    dialog.Regex()->setChecked(false);
+    dialog.FindBox()->setEditText("b");
+    dialog.ReplaceBox()->setEditText(arrow);
+    dialog.OnReplaceAll();
+    EXPECT_EQ(f.State(), "|a?b a\xe9");
+    EXPECT_TRUE(dialog.StatusText().contains("cannot hold")) << dialog.StatusText().toStdString();
+    dialog.ReplaceBox()->setEditText(QString::fromUtf8("\xc3\xa9"));
+    dialog.OnReplaceAll();
+    EXPECT_EQ(f.Doc().Buffer().LineText(0), "a?\xe9 a\xe9");
+}
+
 TEST_F(SearchDialogsTest, FindOptionsAndMissingText) {
     CommandFixture f("|Word words word");
     FindDialog dialog(&f.View(), nullptr, &m_settings);

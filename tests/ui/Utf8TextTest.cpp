@@ -136,7 +136,9 @@ TEST_F(Utf8TextTest, AStrayByteKeepsItsValueThroughCopyAndPaste) {
 TEST(FindTexts, TheFindBoxSpeaksTheDocumentsEncoding) {
     const QString typed = QString::fromUtf8("\xc3\xa9\xe6\x97\xa5");
     EXPECT_EQ(FindTextBytes(typed, TextEncoding::Utf8), "\xc3\xa9\xe6\x97\xa5");
-    EXPECT_EQ(FindTextBytes(typed, TextEncoding::Cp1252), "\xe9?");
+    EXPECT_EQ(FindTextBytes(QString::fromUtf8("\xc3\xa9\xe2\x82\xac"), TextEncoding::Cp1252), "\xe9\x80");
+    // No Windows-1252 byte shows the second character.
+    EXPECT_EQ(FindTextBytes(typed, TextEncoding::Cp1252), std::nullopt);
     EXPECT_EQ(FromDocumentBytes("\xc3\xa9\xe6\x97\xa5", TextEncoding::Utf8), typed);
     EXPECT_EQ(FromDocumentBytes("\xe9\x80", TextEncoding::Cp1252), QString::fromUtf8("\xc3\xa9\xe2\x82\xac"));
 }
