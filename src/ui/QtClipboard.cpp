@@ -1,11 +1,10 @@
 #include "ui/QtClipboard.h"
 
+#include "platform/Cp1252.h"
 #include "platform/Utf8.h"
-#include "ui/Cp1252.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHash>
 #include <QMimeData>
 
 namespace korv {
@@ -18,16 +17,12 @@ const char kBytesFormat[] = "application/x-korvanel-bytes";
 } // namespace
 
 std::string ToCp1252(const QString& text) {
-    static const QHash<char16_t, char> bytes = [] {
-        QHash<char16_t, char> table;
-        for (int b = 255; b >= 0; --b)
-            table.insert(Cp1252Char(static_cast<unsigned char>(b)).unicode(), static_cast<char>(b));
-        return table;
-    }();
     std::string out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        out += bytes.value(c.unicode(), '?');
+    out.reserve(static_cast<size_t>(text.size()));
+    for (const QChar c : text) {
+        const int byte = c.isSurrogate() ? -1 : UnicodeToCp1252(c.unicode());
+        out += byte < 0 ? '?' : static_cast<char>(byte);
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "document/CTextDoc.h"
 #include "edit/FindCommands.h"
 #include "edit/ViewActions.h"
+#include "platform/Cp1252.h"
 #include "search/FindInDocument.h"
 #include "search/FindOptions.h"
 #include "search/FindSettings.h"
@@ -34,15 +35,9 @@ std::optional<std::string> FindTextBytes(const QString& text, TextEncoding encod
     std::string bytes;
     bytes.reserve(static_cast<size_t>(text.size()));
     for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            bytes += static_cast<char>(c.unicode());
-            continue;
-        }
-        int byte = 0;
-        for (int b = 0x80; b < 0x100 && !byte; ++b)
-            if (Cp1252Char(static_cast<unsigned char>(b)) == c)
-                byte = b;
-        if (!byte)
+        // A surrogate (a character beyond the first plane) has no byte either.
+        const int byte = c.isSurrogate() ? -1 : UnicodeToCp1252(c.unicode());
+        if (byte < 0)
             return std::nullopt;
         bytes += static_cast<char>(byte);
     }
