@@ -7,6 +7,9 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +26,34 @@ namespace {
 bool ProgramExists(const std::string& command) {
     const char* path = std::getenv("PATH");
     return !FindProgram(command, path ? path : "", CurrentFolder()).empty();
+}
+
+// The file dialog for a program (programs and scripts here have no extension to filter on, so it
+// lists the files the user may run) and the folder dialog for the initial folder.
+QString ChoosePathWithDialogs(QWidget* parent, ToolsDialog::PathKind kind, const QString& current) {
+    if (kind == ToolsDialog::PathKind::Folder)
+        return QFileDialog::getExistingDirectory(parent, "Initial directory", current);
+    QFileDialog dialog(parent, "Program");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    dialog.setNameFilters({"Programs and scripts (*)", "Shell scripts (*.sh)", "All Files (*)"});
+    const QFileInfo info(current);
+    if (!current.isEmpty() && info.isAbsolute())
+        dialog.selectFile(current);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().front()
+               : QString();
+}
+
+// A line edit with a "..." button after it.
+QHBoxLayout* WithBrowseButton(QLineEdit* field, QPushButton*& button, const char* tip) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(field);
+    button = new QPushButton("...");
+    button->setToolTip(tip);
+    button->setMaximumWidth(button->fontMetrics().horizontalAdvance("....") + 16);
+    row->addWidget(button);
+    return row;
 }
 
 } // namespace
@@ -49,7 +80,9 @@ ToolsDialog::ToolsDialog(std::vector<CToolsCmd> tools, QWidget* parent)
     pageLayout->addLayout(left, 1);
     auto* form = new QFormLayout;
     form->addRow("&Menu text:", m_menu);
-    form->addRow("Co&mmand:", m_cmd);
+    auto* cmdLabel = new QLabel("Co&mmand:");
+    cmdLabel->setBuddy(m_cmd);
+    form->addRow(cmdLabel, WithBrowseButton(m_cmd, m_browseProgram, "Choose the program"));
     // The arguments with the button of the placeholders' menu beside them.
     auto* argsRow = new QHBoxLayout;
     argsRow->addWidget(m_args);
@@ -59,7 +92,9 @@ ToolsDialog::ToolsDialog(std::vector<CToolsCmd> tools, QWidget* parent)
     auto* argsLabel = new QLabel("&Arguments:");
     argsLabel->setBuddy(m_args);
     form->addRow(argsLabel, argsRow);
-    form->addRow("&Initial folder:", m_dir);
+    auto* dirLabel = new QLabel("&Initial folder:");
+    dirLabel->setBuddy(m_dir);
+    form->addRow(dirLabel, WithBrowseButton(m_dir, m_browseFolder, "Choose the initial folder"));
     form->addRow("&File expression:", m_fileRegex);
     form->addRow("&Line expression:", m_lineRegex);
     form->addRow(m_useOutput);
@@ -86,6 +121,11 @@ ToolsDialog::ToolsDialog(std::vector<CToolsCmd> tools, QWidget* parent)
     for (QLineEdit* field : {m_menu, m_cmd, m_args, m_dir, m_fileRegex, m_lineRegex})
         connect(field, &QLineEdit::textEdited, this, [this] { StoreEntry(); });
     connect(placeholders, &PlaceholderButton::Inserted, this, [this] { StoreEntry(); });
+    choosePath = [this](PathKind kind, const QString& current) {
+        return ChoosePathWithDialogs(this, kind, current);
+    };
+    connect(m_browseProgram, &QPushButton::clicked, this, [this] { Browse(PathKind::Program, m_cmd); });
+    connect(m_browseFolder, &QPushButton::clicked, this, [this] { Browse(PathKind::Folder, m_dir); });
     for (QCheckBox* check : {m_useOutput, m_prompt, m_closeOnExit})
         connect(check, &QCheckBox::toggled, this, [this] { StoreEntry(); });
     RefreshList();
@@ -118,9 +158,9 @@ void ToolsDialog::ShowEntry(int row) {
     m_useOutput->setChecked(tool.useOutputWindow);
     m_prompt->setChecked(tool.promptForArgs);
     m_closeOnExit->setChecked(tool.closeOnExit);
-    for (QWidget* field :
-         std::initializer_list<QWidget*>{m_menu, m_cmd, m_args, m_dir, m_fileRegex, m_lineRegex, m_useOutput,
-                                         m_prompt, m_closeOnExit, m_placeholders})
+    for (QWidget* field : std::initializer_list<QWidget*>{m_menu, m_cmd, m_args, m_dir, m_fileRegex,
+                                                          m_lineRegex, m_useOutput, m_prompt, m_closeOnExit,
+                                                          m_placeholders, m_browseProgram, m_browseFolder})
         field->setEnabled(valid);
     m_loading = false;
 }
@@ -140,6 +180,17 @@ void ToolsDialog::StoreEntry() {
     tool.closeOnExit = m_closeOnExit->isChecked();
     if (QListWidgetItem* item = m_list->item(m_row))
         item->setText(Q(tool.Name().empty() ? std::string("(blank)") : tool.Name()));
+}
+
+void ToolsDialog::Browse(PathKind kind, QLineEdit* field) {
+    if (m_row < 0 || m_row >= static_cast<int>(m_tools.size()) || !choosePath)
+        return;
+    const QString chosen = choosePath(kind, field->text());
+    if (chosen.isEmpty())
+        return;
+    // The program is run as named, never split at blanks, so the path goes in as it is.
+    field->setText(chosen);
+    StoreEntry();
 }
 
 void ToolsDialog::AddEntry() {

@@ -7,11 +7,14 @@
 #include "tools/CToolsCmds.h"
 
 #include <QDialog>
+#include <QString>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 
@@ -35,6 +38,14 @@ public:
     QCheckBox* CloseOnExitBox() const { return m_closeOnExit; }
     // The button whose menu types a placeholder into the arguments.
     QToolButton* PlaceholderMenuButton() const { return m_placeholders; }
+    // The "..." buttons beside the program and the initial folder.
+    QPushButton* ProgramBrowseButton() const { return m_browseProgram; }
+    QPushButton* FolderBrowseButton() const { return m_browseFolder; }
+
+    // How a browse button asks for a path: given what the field holds, answers the chosen path or
+    // an empty text when the user cancelled. The file and folder dialogs unless a test sets it.
+    enum class PathKind { Program, Folder };
+    std::function<QString(PathKind, const QString& current)> choosePath;
     void AddEntry();
     void RemoveEntry();
     void MoveEntry(int by);
@@ -49,6 +60,7 @@ private:
     void ShowEntry(int row);
     void StoreEntry();
     void RefreshList();
+    void Browse(PathKind kind, QLineEdit* field);
 
     std::vector<CToolsCmd> m_tools;
     int m_row = -1;
@@ -65,6 +77,8 @@ private:
     QCheckBox* m_prompt;
     QCheckBox* m_closeOnExit;
     QToolButton* m_placeholders = nullptr;
+    QPushButton* m_browseProgram;
+    QPushButton* m_browseFolder;
 };
 
 } // namespace korv

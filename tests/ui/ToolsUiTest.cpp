@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -174,6 +175,27 @@ TEST_F(ToolsUiTest, TheToolsMenuAndItsCustomisationPage) {
     EXPECT_EQ(prompter.Texts()[1], "I cannot find the command \"korv-no-such-program\" for the menu entry "
                                    "\"Broken\".\n\nDo you want to change this?");
     EXPECT_EQ(dialog.Tools().size(), 3u);
+
+    // The "..." buttons fill the program and the folder from the file and folder dialogs; a
+    // cancelled dialog leaves the field as it was.
+    std::vector<std::pair<ToolsDialog::PathKind, QString>> asked;
+    QString answer = "/opt/my tools/build.sh";
+    dialog.choosePath = [&](ToolsDialog::PathKind kind, const QString& current) {
+        asked.emplace_back(kind, current);
+        return answer;
+    };
+    dialog.List()->setCurrentRow(2);
+    dialog.ProgramBrowseButton()->click();
+    answer = "/srv/src";
+    dialog.FolderBrowseButton()->click();
+    answer.clear();
+    dialog.FolderBrowseButton()->click();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], std::make_pair(ToolsDialog::PathKind::Program, QString("korv-no-such-program")));
+    EXPECT_EQ(asked[1].first, ToolsDialog::PathKind::Folder);
+    EXPECT_EQ(asked[2].second, "/srv/src");
+    EXPECT_EQ(dialog.Tools()[2].cmd, "/opt/my tools/build.sh");
+    EXPECT_EQ(dialog.Tools()[2].dir, "/srv/src");
 }
 
 // Where the user put the output window and whether it shows come back with the next window.
