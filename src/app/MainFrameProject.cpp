@@ -114,6 +114,12 @@ void CMainFrame::CreateProjectMenu() {
                 m_project->projects.CopyItems(nodes, target, !copy);
                 QTimer::singleShot(0, this, [this] { ProjectsChanged(); });
             });
+    connect(m_project->view, &ProjectView::FilesDropped, this,
+            [this](std::vector<std::string> files, ProjectNode* target) {
+                m_project->projects.autosort = Prefs().ProjectAutosort();
+                m_project->projects.AddFiles(target, files);
+                QTimer::singleShot(0, this, [this] { ProjectsChanged(); });
+            });
 
     // The Project toolbar: the project and configuration selectors.
     QToolBar* bar = addToolBar("Project");

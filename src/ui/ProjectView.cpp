@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QUrl>
 #include <functional>
 #include <set>
 
@@ -22,12 +24,26 @@ ProjectNode* NodeOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<ProjectNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
 }
 
-// The tree with drag and drop of the project's own items: the view never moves its rows
-// itself; the drop is handed on and the projects decide.
+// The local files a drag from a file manager carries; folders are left out.
+std::vector<std::string> DraggedFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+// The tree with drag and drop of the project's own items, and of files from a file manager:
+// the view never moves its rows itself; the drop is handed on and the projects decide.
 class ProjectTreeWidget : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
     std::function<void(QTreeWidgetItem* target, bool copy)> dropped;
+    // Whether files dropped on `target` (nullptr: below the items) have a place to go.
+    std::function<bool(QTreeWidgetItem* target)> takesFiles;
+    std::function<void(QTreeWidgetItem* target, std::vector<std::string> files)> filesDropped;
 
 protected:
     QStringList mimeTypes() const override { return {ProjectView::kItemsFormat}; }
@@ -44,14 +60,22 @@ protected:
         drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (Ours(event->mimeData()))
+        if (Ours(event->mimeData()) || !DraggedFiles(event->mimeData()).empty())
             event->acceptProposedAction();
         else
             event->ignore();
     }
     void dragMoveEvent(QDragMoveEvent* event) override {
         if (!Ours(event->mimeData())) {
-            event->ignore();
+            // Files are added to the project under the pointer; with no project they are ignored
+            // here, and the main window opens them.
+            const bool takes = takesFiles && takesFiles(itemAt(event->position().toPoint()));
+            if (takes && !DraggedFiles(event->mimeData()).empty()) {
+                event->setDropAction(Qt::CopyAction);
+                event->accept();
+            } else {
+                event->ignore();
+            }
             return;
         }
         event->setDropAction(Copying(*event) ? Qt::CopyAction : Qt::MoveAction);
@@ -59,7 +83,16 @@ protected:
     }
     void dropEvent(QDropEvent* event) override {
         if (!Ours(event->mimeData())) {
-            event->ignore();
+            QTreeWidgetItem* target = itemAt(event->position().toPoint());
+            std::vector<std::string> files = DraggedFiles(event->mimeData());
+            if (files.empty() || !takesFiles || !takesFiles(target)) {
+                event->ignore();
+                return;
+            }
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+            if (filesDropped)
+                filesDropped(target, std::move(files));
             return;
         }
         const bool copy = Copying(*event);
@@ -99,6 +132,11 @@ ProjectView::ProjectView(ProjectSet& projects, QWidget* parent)
         ProjectNode* target = DropTargetOf(item);
         if (target)
             emit ItemsDropped(SelectedNodes(), target, copy);
+    };
+    tree->takesFiles = [this](QTreeWidgetItem* item) { return FileDropTargetOf(item) != nullptr; };
+    tree->filesDropped = [this](QTreeWidgetItem* item, std::vector<std::string> files) {
+        if (ProjectNode* target = FileDropTargetOf(item))
+            emit FilesDropped(std::move(files), target);
     };
     m_tree->setObjectName("ProjectTree");
     m_tree->setHeaderHidden(true);
@@ -190,6 +228,12 @@ ProjectNode* ProjectView::TargetNode() const {
     if (node->item.type == kItemTitle || node->item.type == kItemHeading)
         return node;
     return node->Parent();
+}
+
+ProjectNode* ProjectView::FileDropTargetOf(QTreeWidgetItem* item) const {
+    if (!item)
+        return m_projects.Active() ? m_projects.Active()->tree.get() : nullptr;
+    return DropTargetOf(item);
 }
 
 ProjectNode* ProjectView::DropTargetOf(QTreeWidgetItem* item) const {

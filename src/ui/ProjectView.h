@@ -38,6 +38,8 @@ public:
 
     // The heading or title a drop on `item` puts items under (a file's parent); nullptr for none.
     ProjectNode* DropTargetOf(QTreeWidgetItem* item) const;
+    // The same for files dropped from a file manager; below the items, the active project's title.
+    ProjectNode* FileDropTargetOf(QTreeWidgetItem* item) const;
     // The format that marks a drag of this program's project items, and its value.
     static const char* const kItemsFormat;
     static QByteArray ItemsFormatValue();
@@ -46,6 +48,8 @@ signals:
     void NodeActivated(ProjectNode* node);
     // The selection was dropped on `target`; the tree is drawn anew by whoever handles it.
     void ItemsDropped(std::vector<ProjectNode*> nodes, ProjectNode* target, bool copy);
+    // Files from a file manager were dropped on `target`, to be added to its project.
+    void FilesDropped(std::vector<std::string> files, ProjectNode* target);
     void ContextMenuWanted(const QPoint& globalPos);
 
 private:

@@ -230,19 +230,24 @@ TEST_F(ProjectUiTest, ItemsAreDraggedOrSentToAnotherHeading) {
                   "The following files were not copied since they are already the target project...\n\na.c"});
     EXPECT_EQ(Labels(tree->topLevelItem(0)), QStringList({"New heading", "b.c"}));
 
-    // A drag of another process's items moves nothing; files dragged in from another program go
-    // on to the main window, which opens them, and leave the project as it was.
+    // A drag of another process's items moves nothing.
     QMimeData foreign;
     foreign.setData(ProjectView::kItemsFormat, "1");
-    const std::string dropped = MakeFile("dropped.c", "x\n");
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
     view->Select(project->tree->Children()[1].get());
     EXPECT_FALSE(DropOn(tree, view->ItemOf(heading), Qt::NoModifier, foreign));
-    DropOn(tree, view->ItemOf(heading), Qt::NoModifier, files);
-    ASSERT_NE(m_frame->ActiveDocument(), nullptr);
-    EXPECT_EQ(m_frame->ActiveDocument()->PathName(), dropped);
     EXPECT_EQ(Labels(view->ItemOf(heading)), QStringList({"a.c"}));
+
+    // Files dragged in from a file manager are added under the heading they are dropped on, not
+    // opened; a folder among them is left out.
+    const std::string dropped = MakeFile("dropped.c", "x\n");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped)),
+                   QUrl::fromLocalFile(QString::fromStdString(m_scratch.Path()))});
+    CTextDoc* before = m_frame->ActiveDocument();
+    EXPECT_TRUE(DropOn(tree, view->ItemOf(heading), Qt::NoModifier, files));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->ActiveDocument(), before);
+    EXPECT_EQ(Labels(view->ItemOf(heading)), QStringList({"a.c", "dropped.c"}));
     EXPECT_EQ(Labels(tree->topLevelItem(0)), QStringList({"New heading", "b.c"}));
 
     // The menu's Copy Items To: into another project, under the heading or title chosen.
