@@ -156,7 +156,7 @@ void CMainFrame::CreateActions() {
     connect(m_saveAsAction, &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
     m_reloadAction = new QAction(ToolbarIcon(ToolbarGlyph::Reload), "&Reload", this);
     connect(m_reloadAction, &QAction::triggered, this, &CMainFrame::OnFileReload);
-    m_propertiesAction = new QAction("P&roperties", this);
+    m_propertiesAction = new QAction("Proper&ties", this);
     m_propertiesAction->setShortcut(QKeySequence("Alt+Return"));
     connect(m_propertiesAction, &QAction::triggered, this, &CMainFrame::OnFileProperties);
     m_historyAction = new QAction("File &History...", this);
@@ -188,7 +188,7 @@ void CMainFrame::CreateActions() {
     m_aboutAction = new QAction("&About Korvanel...", this);
     connect(m_aboutAction, &QAction::triggered, this, &CMainFrame::OnAbout);
 
-    m_saveAllAction = new QAction("Save A&ll", this);
+    m_saveAllAction = new QAction("Sa&ve All", this);
     m_saveAllAction->setStatusTip("Save every modified document");
     connect(m_saveAllAction, &QAction::triggered, this, &CMainFrame::SaveAll);
     m_closeAllAction = new QAction("C&lose All", this);
@@ -198,14 +198,14 @@ void CMainFrame::CreateActions() {
     m_exportAction->setStatusTip(
         "Export the selection, or the whole document, as an HTML page with its colours");
     connect(m_exportAction, &QAction::triggered, this, &CMainFrame::OnFileExport);
-    m_pageSetupAction = new QAction("Page Set&up...", this);
+    m_pageSetupAction = new QAction("Pa&ge Setup...", this);
     m_pageSetupAction->setStatusTip("Sets the header, the footer and the margins of printed pages");
     connect(m_pageSetupAction, &QAction::triggered, this, &CMainFrame::OnFilePageSetup);
     m_printAction = new QAction("&Print...", this);
     m_printAction->setShortcut(QKeySequence::Print);
     m_printAction->setStatusTip("Prints the active document");
     connect(m_printAction, &QAction::triggered, this, &CMainFrame::OnFilePrint);
-    m_printPreviewAction = new QAction("Print Pre&view...", this);
+    m_printPreviewAction = new QAction("Pr&int Preview...", this);
     m_printPreviewAction->setStatusTip("Shows the pages of the active document as they will print");
     connect(m_printPreviewAction, &QAction::triggered, this, &CMainFrame::OnFilePrintPreview);
     m_companionAction = new QAction("Open Co&mpanion File", this);
@@ -215,14 +215,14 @@ void CMainFrame::CreateActions() {
     m_gotoLineAction->setShortcut(QKeySequence("Ctrl+G"));
     m_gotoLineAction->setStatusTip("Moves the cursor to the line of the given number");
     connect(m_gotoLineAction, &QAction::triggered, this, &CMainFrame::OnGotoLine);
-    m_paletteAction = new QAction("Command &Palette...", this);
+    m_paletteAction = new QAction("&Command Palette...", this);
     m_paletteAction->setShortcut(QKeySequence("Ctrl+Shift+P"));
     m_paletteAction->setStatusTip("Lists every command: type part of its name to find it, Enter runs it");
     connect(m_paletteAction, &QAction::triggered, this, &CMainFrame::OnCommandPalette);
     m_keysAction = new QAction("&Keys...", this);
     m_keysAction->setStatusTip("Lists the keys of the editor and the commands they run");
     connect(m_keysAction, &QAction::triggered, this, &CMainFrame::OnKeys);
-    m_lineWrapAction = new QAction("Line wra&p", this);
+    m_lineWrapAction = new QAction("&Line wrap", this);
     m_lineWrapAction->setCheckable(true);
     m_lineWrapAction->setStatusTip("Wraps long lines at the window's edge (the text itself is not changed)");
     connect(m_lineWrapAction, &QAction::triggered, this, &CMainFrame::OnToggleLineWrap);

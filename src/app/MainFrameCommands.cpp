@@ -52,7 +52,7 @@ bool TakesMacroArguments(int id) {
     }
 }
 
-// A menu label as a name: "Save A&ll" is "Save All", "Go to &Line...\tCtrl+G" is "Go to Line".
+// A menu label as a name: "Sa&ve All" is "Save All", "Go to &Line...\tCtrl+G" is "Go to Line".
 QString PlainLabel(const QString& label) {
     QString text = label.section('\t', 0, 0);
     text.replace("&&", "\x01");

@@ -106,7 +106,7 @@ void CMainFrame::CreateFtpCommands() {
     m_ftpTransfersAction = new QAction("FTP &Transfers", this);
     m_ftpTransfersAction->setStatusTip("Shows the FTP downloads and uploads and how far they are");
     connect(m_ftpTransfersAction, &QAction::triggered, this, &CMainFrame::ShowFtpTransfers);
-    QMenu* ftp = m_fileMenu->addMenu("F&TP");
+    QMenu* ftp = m_fileMenu->addMenu("&FTP");
     ftp->addAction(m_ftpOpenAction);
     ftp->addAction(m_ftpSaveAsAction);
     ftp->addSeparator();

@@ -176,7 +176,7 @@ void CMainFrame::CreateProjectMenu() {
     add("Add &Files to Project...", "Adds files to the selected heading or project",
         [this] { OnAddFilesToProject(); });
     add("New &Heading", "Adds a heading to the selected heading or project", [this] { OnNewHeading(); });
-    add("Open Selected &Items", "Opens the selected project items", [this] { OnOpenProjectItems(); });
+    add("Op&en Selected Items", "Opens the selected project items", [this] { OnOpenProjectItems(); });
     add("Add FTP Fi&les to Project...", "Adds files of an FTP site to the selected heading or project",
         [this] { OnAddFtpFilesToProject(); });
     add("&Remove from Project", "Removes the selected items from the project",
@@ -195,14 +195,14 @@ void CMainFrame::CreateProjectMenu() {
         "Edits the commands, environment, configurations and tags of the open projects",
         [this] { OnProjectSettings(); });
     QAction* show = m_project->view->toggleViewAction();
-    show->setText("Project &View");
+    show->setText("Pro&ject View");
     menu->addAction(show);
     menu->addSeparator();
     m_project->placeholder = menu->addAction("(No project commands)");
     m_project->placeholder->setEnabled(false);
     m_project->placeholder->setProperty(kCommandIdProperty, kProjectCmdPlaceholderId);
     menu->addSeparator();
-    m_project->configurations = menu->addMenu("Con&figuration");
+    m_project->configurations = menu->addMenu("Confi&guration");
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::RebuildProjectMenu);
     RebuildProjectMenu();
 }

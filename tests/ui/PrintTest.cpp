@@ -339,9 +339,9 @@ TEST_F(PrintTest, MarginsWithoutRoomAreRefused) {
 TEST_F(PrintTest, FileMenuReachesPageSetupAndPreview) {
     ASSERT_NE(Open("menu.c", Numbered(70)), nullptr);
     QMenuBar* bar = m_frame->menuBar();
-    QAction* preview = test::MenuItemAt(bar, "&File/Print Pre&view...");
+    QAction* preview = test::MenuItemAt(bar, "&File/Pr&int Preview...");
     QAction* print = test::MenuItemAt(bar, "&File/&Print...");
-    QAction* setup = test::MenuItemAt(bar, "&File/Page Set&up...");
+    QAction* setup = test::MenuItemAt(bar, "&File/Pa&ge Setup...");
     ASSERT_NE(preview, nullptr);
     ASSERT_NE(print, nullptr);
     ASSERT_NE(setup, nullptr);

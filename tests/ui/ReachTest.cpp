@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Sound.h"
+#include "project/CProjectDoc.h"
 #include "settings/Preferences.h"
 #include "support/FileBytes.h"
 #include "support/QtEnvironment.h"
@@ -171,6 +172,58 @@ TEST_F(ReachTest, EveryCommandButTheMacroOnesIsReachable) {
         EXPECT_TRUE(palette.count(name)) << name;
 }
 
+// The letter after a single "&" in a label, lower-cased; none for none ("&&" is a plain "&").
+QChar Mnemonic(const QString& label) {
+    for (qsizetype i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != '&')
+            continue;
+        if (label[i + 1] != '&')
+            return label[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// The labels of the menu (and its submenus) that share a mnemonic: Alt and a letter picks one
+// item at once, while a letter two items share only moves between them.
+// Labels in `skip` are the user's own (project commands) and not checked.
+void CollectSharedMnemonics(const QString& path, const QList<QAction*>& actions,
+                            const std::set<QString>& skip, std::vector<std::string>& shared) {
+    std::map<QChar, QString> seen;
+    for (QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible() || skip.count(test::MenuLabel(action)))
+            continue;
+        const QString label = test::MenuLabel(action);
+        if (const QChar key = Mnemonic(label); !key.isNull()) {
+            const auto [at, fresh] = seen.emplace(key, label);
+            if (!fresh)
+                shared.push_back((path + ": " + at->second + " / " + label).toStdString());
+        }
+        if (action->menu()) {
+            // A menu fills its changing part when it is about to show.
+            emit action->menu()->aboutToShow();
+            CollectSharedMnemonics(path + "/" + label, action->menu()->actions(), skip, shared);
+        }
+    }
+}
+
+TEST_F(ReachTest, NoTwoItemsOfAMenuShareTheirMnemonic) {
+    ASSERT_NE(Open("main.c", "int main;\n"), nullptr);
+    // The project's commands are the user's to name.
+    CProjectDoc* project = m_frame->CreateProject(m_scratch.File("Demo.prj"), false);
+    ASSERT_NE(project, nullptr);
+    std::set<QString> projectCommands;
+    for (const CToolsCmd& command : project->commands)
+        projectCommands.insert(QString::fromStdString(command.menu));
+    ASSERT_FALSE(projectCommands.empty());
+    std::vector<std::string> shared;
+    CollectSharedMnemonics("menu bar", m_frame->menuBar()->actions(), projectCommands, shared);
+    // The Edit menu has more items than the letters of their labels can tell apart; its common
+    // commands keep their usual letters and the rest have keys of their own.
+    std::erase_if(shared, [](const std::string& clash) { return clash.rfind("menu bar/&Edit:", 0) == 0; });
+    EXPECT_TRUE(shared.empty()) << ::testing::PrintToString(shared);
+}
+
 TEST_F(ReachTest, TheNewMenuItemsRunTheirCommandsOnTheActiveWindow) {
     struct Case {
         const char* item;
@@ -254,7 +307,7 @@ TEST_F(ReachTest, BookmarkButtonsWordWrapLineWrapAndInvisibles) {
     // Word wrap is the Edit menu's, with a tip of its own; the View menu wraps the display.
     EXPECT_EQ(Item("&View/&Word wrap"), nullptr);
     QAction* wordWrap = Item("&Edit/&Word wrap");
-    QAction* lineWrap = Item("&View/Line wra&p");
+    QAction* lineWrap = Item("&View/&Line wrap");
     QAction* invisibles = Item("&View/Show &Invisibles");
     ASSERT_TRUE(wordWrap && lineWrap && invisibles);
     EXPECT_NE(wordWrap->statusTip(), lineWrap->statusTip());
@@ -428,7 +481,7 @@ TEST_F(ReachTest, SaveAllCloseAllAndTheCompanionFile) {
     ASSERT_EQ(m_frame->ActiveDocument(), one);
     RunCommand(*m_frame->ActiveView(), kCmdTypeChar, {CommandArg::Number('x')});
     two->SetModified(true);
-    Item("&File/Save A&ll")->trigger();
+    Item("&File/Sa&ve All")->trigger();
     EXPECT_FALSE(one->IsModified());
     EXPECT_FALSE(two->IsModified());
     EXPECT_EQ(FileBytes(one->PathName()), "x1\n");
