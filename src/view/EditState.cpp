@@ -14,6 +14,10 @@ int GoalColumn(const CTextView& view) {
     const TEXTPOS cursor = view.Cursor();
     if (state.goalValid && state.goalCursor == cursor)
         return state.goalColumn;
+    // With wrap, the column within the cursor's row: a wide character that did not fit at the end
+    // of a row left an empty cell there, so the column in the line would be off by it.
+    if (view.LineWrap())
+        return view.PositionToRowColumn(cursor).column;
     return view.DisplayColumnOf(cursor.line, cursor.col);
 }
 

@@ -29,7 +29,8 @@ struct ViewEditState {
     int rhsMarginSetting = 0;
 };
 
-// The goal column for a vertical move from the cursor where it is now.
+// The goal column for a vertical move from the cursor where it is now: its display column, or
+// with line wrap its column within its row.
 int GoalColumn(const CTextView& view);
 // A vertical move put the cursor at its place aiming at `goal`.
 void KeepGoalColumn(CTextView& view, int goal);

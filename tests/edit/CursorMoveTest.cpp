@@ -131,6 +131,19 @@ TEST(CursorMoveTest, WithLineWrapVerticalMovesGoByDisplayRows) {
     EXPECT_EQ(f.View().Cursor(), (TEXTPOS{1, 5}));
     f.Run(kCmdCursorUp);
     EXPECT_EQ(f.View().Cursor(), (TEXTPOS{0, 85}));
+    // A wide character that does not fit at the end of a row starts the next one and leaves an
+    // empty cell behind: the goal is the column within the row, not the column in the line.
+    f.Load(std::string(39, 'a') + "\xe6\x97\xa5" + std::string(50, 'b'), 10);
+    f.View().SetLineWrap(true);
+    f.View().SetCursor({0, 42}); // after the wide character, at the second cell of row 1
+    ASSERT_EQ(f.View().PositionToRowColumn(f.View().Cursor()).row, 1);
+    ASSERT_EQ(f.View().PositionToRowColumn(f.View().Cursor()).column, 2);
+    f.Run(kCmdCursorDown);
+    EXPECT_EQ(f.View().Cursor(), (TEXTPOS{0, 39 + 3 + 38 + 2}));
+    f.Run(kCmdCursorUp);
+    EXPECT_EQ(f.View().Cursor(), (TEXTPOS{0, 42}));
+    f.Run(kCmdCursorUp);
+    EXPECT_EQ(f.View().Cursor(), (TEXTPOS{0, 2}));
     // A page of rows, not of lines.
     f.Load(std::string(100, 'a') + "\n" + Lines(20), 4);
     f.View().SetLineWrap(true);
