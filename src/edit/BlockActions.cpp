@@ -138,7 +138,8 @@ bool IndentAction::MakePlan(CTextDoc& doc, CTextView* view, Plan& plan) {
 namespace {
 
 // A character of a UTF-8 text other than a tab or line end at `i`: appended to `out`, with the
-// columns it takes. Answers the bytes it has.
+// columns it takes as the view lays them out (a combining mark at the start of a line takes a
+// cell of its own). Answers the bytes it has.
 size_t CopyCharacter(std::string_view text, size_t i, TextEncoding encoding, std::string& out, int& col) {
     if (encoding != TextEncoding::Utf8 || static_cast<unsigned char>(text[i]) < 0x80) {
         out += text[i];
@@ -147,7 +148,8 @@ size_t CopyCharacter(std::string_view text, size_t i, TextEncoding encoding, std
     }
     const Utf8Char c = DecodeUtf8At(text, i);
     out.append(text.substr(i, static_cast<size_t>(c.length)));
-    col += Utf8CellWidth(c);
+    const bool lineStart = col == 0 && (i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r');
+    col += Utf8CellWidthAt(c, lineStart ? 0 : 1);
     return static_cast<size_t>(c.length);
 }
 

@@ -97,6 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"^abc x|", kCmdSelectionTabify, "^abc x|"},
         EditCase{"^abcd  x|", kCmdSelectionTabify, "^abcd  x|"},
         EditCase{"^a  \tb|", kCmdSelectionTabify, "^a\tb|"},
+        // A combining mark at the start of a line takes a cell there, as the view shows it.
+        EditCase{"^\xcc\x81"
+                 "ab  x|",
+                 kCmdSelectionTabify,
+                 "^\xcc\x81"
+                 "ab  x|"},
+        EditCase{"^\xcc\x81"
+                 "abc     x|",
+                 kCmdSelectionTabify,
+                 "^\xcc\x81"
+                 "abc\t x|"},
         EditCase{"^\tx\n\t|", kCmdSelectionUntabify, "^    x\n    |"},
         EditCase{"ab^\tx|", kCmdSelectionUntabify, "ab^  x|"}));
 
