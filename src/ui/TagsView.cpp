@@ -36,7 +36,9 @@ class TagItem : public QTreeWidgetItem {
 public:
     explicit TagItem(const Tag* tag) : QTreeWidgetItem(UserType), m_tag(tag) {}
     QVariant data(int column, int role) const override {
-        if (column == 0) {
+        // A hidden branch waits to be taken apart after its database went (RemoveProject): its
+        // tags are gone, whoever asks (an accessibility client walks hidden rows too).
+        if (column == 0 && !Retired()) {
             switch (role) {
             case Qt::DisplayRole:
             case Qt::EditRole:
@@ -53,6 +55,13 @@ public:
     }
 
 private:
+    bool Retired() const {
+        for (const QTreeWidgetItem* item = this; item; item = item->parent())
+            if (item->isHidden())
+                return true;
+        return false;
+    }
+
     const Tag* m_tag;
 };
 

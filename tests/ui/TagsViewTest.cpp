@@ -145,6 +145,38 @@ TEST_F(TagsViewTest, NewDatabasesInTheMiddleOfFillsLeaveNothingOfTheOld) {
     ExpectTree(200, 3000, "new");
 }
 
+TEST_F(TagsViewTest, HiddenItemsOfAFreedDatabaseAnswerNothing) {
+    auto old = MakeDatabase(3000, 3000, "old", true);
+    const auto next = MakeDatabase(20, 30, "new", true);
+    m_view.Fill(1, old.get());
+    RunFill();
+    // The old tree is too big to take out at once: it is hidden and taken apart later, and its
+    // database goes at once, as when the tags are updated.
+    m_view.Fill(1, next.get());
+    old.reset();
+    int tags = 0;
+    std::vector<QTreeWidgetItem*> hidden;
+    for (int i = 0; i < Top()->childCount(); ++i)
+        if (Top()->child(i)->isHidden())
+            hidden.push_back(Top()->child(i));
+    while (!hidden.empty()) {
+        QTreeWidgetItem* item = hidden.back();
+        hidden.pop_back();
+        EXPECT_EQ(TagsView::TagOf(item), nullptr);
+        // The tags' items; the branches ("Functions", ...) keep their names.
+        if (item->type() == QTreeWidgetItem::UserType) {
+            ++tags;
+            EXPECT_EQ(item->text(0), "");
+            EXPECT_EQ(item->toolTip(0), "");
+        }
+        for (int k = 0; k < item->childCount(); ++k)
+            hidden.push_back(item->child(k));
+    }
+    EXPECT_GT(tags, 3000);
+    RunFill();
+    ExpectTree(20, 30, "new");
+}
+
 TEST_F(TagsViewTest, AProjectClosedInTheMiddleOfAFillLeavesNoItemOfIt) {
     m_view.SetProject(2, "Other", false);
     auto first = MakeDatabase(3000, 30000, "old", true);
