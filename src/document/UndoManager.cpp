@@ -6,6 +6,7 @@
 #include "platform/Sound.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace korv {
 
@@ -17,9 +18,38 @@ UndoManager::~UndoManager() {
         m_undo.pop_back();
 }
 
+// What Undo and Redo would do next, as the Undo and Redo buttons show it: the views hear
+// (kHintUndoLists) when an operation changed it, so that the buttons follow every edit and not
+// only the first that marks the document modified. Typing adds a record a character, all with
+// one description, so a run of typing tells them once.
+class UndoManager::NextStepsWatch {
+public:
+    explicit NextStepsWatch(UndoManager& manager)
+        : m_manager(manager), m_undo(Top(manager.m_undo)), m_redo(Top(manager.m_redo)) {}
+    ~NextStepsWatch() {
+        if (std::uncaught_exceptions() > 0)
+            return;
+        if (Top(m_manager.m_undo) != m_undo || Top(m_manager.m_redo) != m_redo)
+            m_manager.m_doc.UpdateAllViews(kHintUndoLists);
+    }
+    NextStepsWatch(const NextStepsWatch&) = delete;
+    NextStepsWatch& operator=(const NextStepsWatch&) = delete;
+
+private:
+    // "" for an empty list, which no record's description is.
+    static std::string Top(const List& list) {
+        return list.empty() ? std::string() : "@" + list.back()->Description();
+    }
+
+    UndoManager& m_manager;
+    std::string m_undo;
+    std::string m_redo;
+};
+
 bool UndoManager::Execute(std::unique_ptr<EditAction> action, bool record) {
     if (!action)
         return false;
+    const NextStepsWatch watch(*this);
     if (m_doc.IsReadOnly() && action->CanUndo()) {
         PlaySound(SoundId::Refusal);
         m_doc.EditRefused();
@@ -84,6 +114,7 @@ bool UndoManager::Redo() {
 // and both share a description. A redo mirrors it: it goes on while the next record is one
 // that merged with the record below it, so a step redoes exactly what one undo undid.
 bool UndoManager::Step(bool undo) {
+    const NextStepsWatch watch(*this);
     List& from = undo ? m_undo : m_redo;
     List& to = undo ? m_redo : m_undo;
     // A compound still collecting sits on the undo list; stepping through it would tear it.
@@ -204,12 +235,14 @@ void UndoManager::Trim(List& list, size_t keep) {
 }
 
 void UndoManager::SetCapacity(int capacity) {
+    const NextStepsWatch watch(*this);
     m_capacity = std::max(capacity, 0);
     Trim(m_undo, static_cast<size_t>(m_capacity));
     Trim(m_redo, static_cast<size_t>(m_capacity));
 }
 
 void UndoManager::Clear() {
+    const NextStepsWatch watch(*this);
     m_redo.clear();
     if (!m_openGroup) {
         m_undo.clear();

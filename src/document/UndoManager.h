@@ -58,6 +58,7 @@ public:
 
 private:
     using List = std::deque<std::unique_ptr<EditAction>>;
+    class NextStepsWatch;
     bool Step(bool undo);
     void Trim(List& list, size_t keep);
     std::vector<std::string> Descriptions(const List& list, int max, bool undo) const;

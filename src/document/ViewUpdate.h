@@ -22,6 +22,7 @@ enum UpdateHint : int {
     kHintRecolourAll = 9,  // everything must be re-coloured
     kHintDocState = 10,    // document-level state changed (modified, read-only)
     kHintEncoding = 11,    // the bytes are read in another encoding: the layout changed, the text not
+    kHintUndoLists = 12,   // what Undo or Redo would do next changed (whether it can, its description)
 };
 
 // Where the text changed. `range` covers the text the change left in place: the inserted text,

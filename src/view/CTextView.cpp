@@ -969,6 +969,7 @@ void CTextView::OnUpdate(CTextDoc& doc, const ViewUpdate& update) {
     case kHintBeforeUndo:
         return;
     case kHintDocState:
+    case kHintUndoLists:
         if (m_host)
             m_host->DocStateChanged();
         return;

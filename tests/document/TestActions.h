@@ -118,7 +118,7 @@ private:
     std::function<bool(CTextDoc&)> m_work;
 };
 
-// Records every update a document sends.
+// Records every update a document sends; the news of the undo and redo lists only when asked to.
 class HintLog : public DocObserver {
 public:
     struct Entry {
@@ -127,7 +127,10 @@ public:
         ChangeRecord change;
         std::string path;
     };
+    bool undoLists = false;
     void OnUpdate(CTextDoc&, const ViewUpdate& update) override {
+        if (update.hint == kHintUndoLists && !undoLists)
+            return;
         Entry entry{update.hint, update.change != nullptr, {}, std::string(update.path)};
         if (update.change)
             entry.change = *update.change;

@@ -250,6 +250,36 @@ TEST(DocHints, ChangeRecordsFollowActionsAndUndo) {
     EXPECT_TRUE(log.entries.empty());
 }
 
+TEST(DocHints, TheViewsHearWhenWhatUndoAndRedoWouldDoChanges) {
+    CTextDoc doc;
+    HintLog log;
+    log.undoLists = true;
+    doc.AddObserver(&log);
+    const auto told = [&log] {
+        const int count = static_cast<int>(std::count_if(
+            log.entries.begin(), log.entries.end(), [](const auto& e) { return e.hint == kHintUndoLists; }));
+        log.entries.clear();
+        return count;
+    };
+    // The first edit, after the one that marked the document modified: the Undo button must
+    // come on although the modified mark was set before the record was kept.
+    ASSERT_TRUE(doc.Execute(Insert({0, 0}, "a")));
+    EXPECT_EQ(told(), 1);
+    EXPECT_TRUE(doc.GetUndoManager().CanUndo());
+    ASSERT_TRUE(doc.Execute(std::make_unique<DeleteAction>(TEXTPOS{0, 0}, TEXTPOS{0, 1})));
+    EXPECT_EQ(told(), 1); // another description on top
+    ASSERT_TRUE(doc.Execute(std::make_unique<DeleteAction>(TEXTPOS{0, 0}, TEXTPOS{0, 0})));
+    EXPECT_EQ(told(), 0); // nothing deleted, nothing kept
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(told(), 1);
+    EXPECT_TRUE(doc.Redo());
+    EXPECT_EQ(told(), 1);
+    doc.GetUndoManager().Clear();
+    EXPECT_EQ(told(), 1);
+    doc.GetUndoManager().Clear();
+    EXPECT_EQ(told(), 0);
+}
+
 TEST(DocHints, EveryEditOfACompoundIsReportedOnce) {
     CTextDoc doc;
     doc.InsertText({0, 0}, "0123456789");
@@ -295,7 +325,7 @@ TEST(DocHints, PreferencesAndRecolouringGoThroughTheColouringEngine) {
 
     const ColouringEngine& engine = doc.Colouring();
     doc.InsertText({0, 0}, "one");
-    EXPECT_EQ(engine.LexedLines(), 0u); // nothing shown yet: nothing to keep up to date
+    EXPECT_EQ(engine.LexedLines(), 0u);     // nothing shown yet: nothing to keep up to date
     doc.Colouring().ColourLine(0, nullptr); // a window shows the line
     doc.InsertText({0, 3}, "\ntwo\nthree");
     doc.DeleteText({1, 1}, {1, 2}); // below every known line: not lexed

@@ -224,6 +224,35 @@ TEST_F(ReachTest, NoTwoItemsOfAMenuShareTheirMnemonic) {
     EXPECT_TRUE(shared.empty()) << ::testing::PrintToString(shared);
 }
 
+TEST_F(ReachTest, TheUndoAndRedoButtonsFollowEveryKey) {
+    ASSERT_NE(Open("main.c", "int main;\n"), nullptr);
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+    for (QAction* action : ToolBarActions()) {
+        if (action->text().startsWith("&Undo"))
+            undo = action;
+        if (action->text().startsWith("&Redo"))
+            redo = action;
+    }
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    QWidget* view = m_frame->ActiveChild()->View();
+    // The first key marks the document modified before its record is kept: the button must
+    // still come on, and say what the next Undo undoes after each kind of key.
+    QTest::keyClicks(view, "ab");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "&Undo Typing");
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(undo->text(), "&Undo New line");
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), "&Redo New line");
+    EXPECT_EQ(undo->text(), "&Undo Typing");
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(undo->isEnabled());
+}
+
 TEST_F(ReachTest, TheNewMenuItemsRunTheirCommandsOnTheActiveWindow) {
     struct Case {
         const char* item;
