@@ -638,7 +638,7 @@ private:
         int state;
         size_t skip;
     };
-    WordResult WordToken(size_t p, char c, int state) {
+    [[gnu::always_inline]] WordResult WordToken(size_t p, char c, int state) {
         // The word: word characters, at most kMaxLexWord of them.
         const char* const s = m_s;
         const uint32_t* const classes = m_t.Classes();
