@@ -70,6 +70,21 @@ class Painter {
 public:
     // A list that already holds runs (a pass resumed) may see its last run go on.
     explicit Painter(ColourRunList* runs) : m_runs(runs), m_mayJoin(runs && !runs->empty()) {}
+    // Only the runs waiting are copied: the rest of the buffer has never been written.
+    Painter(const Painter& other)
+        : m_runs(other.m_runs), m_item(other.m_item), m_mayJoin(other.m_mayJoin), m_count(other.m_count),
+          m_length(other.m_length) {
+        std::copy_n(other.m_buffer, m_count, m_buffer);
+    }
+    Painter& operator=(const Painter& other) {
+        m_runs = other.m_runs;
+        m_item = other.m_item;
+        m_mayJoin = other.m_mayJoin;
+        m_count = other.m_count;
+        m_length = other.m_length;
+        std::copy_n(other.m_buffer, m_count, m_buffer);
+        return *this;
+    }
 
     [[gnu::always_inline]] void Paint(int item, size_t count) {
         if (item == m_item) {
