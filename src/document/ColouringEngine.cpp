@@ -17,24 +17,6 @@ const LexState& EmptyState() {
     return empty;
 }
 
-// An assignment that leaves the string alone when both are empty, as nearly all are: this runs
-// for every line coloured.
-void CopyState(const LexState& from, LexState& to) {
-    static_assert(sizeof(LexState) == 16 + sizeof(std::string), "a new field of LexState: copy it here");
-    to.inBlockComment = from.inBlockComment;
-    to.inString = from.inString;
-    to.regexpContext = from.regexpContext;
-    to.regexpPhase = from.regexpPhase;
-    to.regexpOpenChar = from.regexpOpenChar;
-    to.commentIndex = from.commentIndex;
-    to.stringIndex = from.stringIndex;
-    to.tagIndexPlusOne = from.tagIndexPlusOne;
-    if (from.tagKeyword.empty())
-        to.tagKeyword.clear();
-    else
-        to.tagKeyword = from.tagKeyword;
-}
-
 } // namespace
 
 ColouringEngine::ColouringEngine(CTextDoc& doc) : m_doc(doc) {}
@@ -127,25 +109,29 @@ bool ColouringEngine::LexAndStore(int line, const LexState& start, ColourRunList
     LineBuffer& buffer = m_doc.Buffer();
     const TagKindSource* tagKinds = ctags && m_colourCtagsClasses ? m_tagKinds : nullptr;
     const std::string_view text = buffer.LineText(line);
+    // `start` may be End(), never the other state.
+    LexState& end = m_ends[m_endAt ^ 1];
     if (m_tables && text.size() >= LongLineColours::CurrentSizes().threshold) {
         // Painted with the tags database whenever it is on: the end state never depends on it.
         const LongLineColours& colours = LongLine(line, start);
         if (runs)
             colours.AllRuns(*runs);
-        m_end = colours.End();
+        end = colours.End();
     } else {
-        std::erase_if(m_longLines,
-                      [line](const LongLineEntry& entry) { return entry.colours->Line() == line; });
-        LexLine(text, start, m_tables.get(), tagKinds, runs, m_end);
+        if (!m_longLines.empty())
+            std::erase_if(m_longLines,
+                          [line](const LongLineEntry& entry) { return entry.colours->Line() == line; });
+        LexLine(text, start, m_tables.get(), tagKinds, runs, end);
     }
+    m_endAt ^= 1;
     ++m_lexedLines;
     m_endLine = line;
     m_endLineCount = buffer.LineCount();
-    if (buffer.EndState(line) == m_end)
+    if (buffer.EndState(line) == end)
         return false;
-    buffer.SetEndState(line, m_end);
-    // A full table of states stores the empty one instead: m_end is then not what is stored.
-    if (!(buffer.EndState(line) == m_end))
+    buffer.SetEndState(line, end);
+    // A full table of states stores the empty one instead: End() is then not what is stored.
+    if (!(buffer.EndState(line) == end))
         ForgetEnd();
     return true;
 }
@@ -176,18 +162,18 @@ void ColouringEngine::ColourLine(int line, ColourRunList* runs) {
         runs->clear();
     SyncLanguage();
     const LineBuffer& buffer = m_doc.Buffer();
-    if (line < 0 || line >= buffer.LineCount())
+    const int lineCount = buffer.LineCount();
+    if (line < 0 || line >= lineCount)
         return;
     const LexState* start = &EmptyState();
-    if (line > 0 && line - 1 == m_endLine && m_endLineCount == buffer.LineCount() && m_cache.Find(line - 1)) {
+    if (line > 0 && line - 1 == m_endLine && m_endLineCount == lineCount && m_cache.Knows(line - 1)) {
         // Line after line (a view scrolling, the export, printing): the line above was the last
         // one lexed, and its end state, known good, is still in hand.
-        CopyState(m_end, m_start);
-        start = &m_start;
+        start = &End();
     } else if (line > 0) {
         start = &EndStateOfLine(line - 1);
     }
-    bool wasValid = m_cache.Find(line).has_value();
+    const bool wasValid = m_cache.Knows(line);
     // Painting asks the tags database, which the stored states never depend on; a change here
     // can only come from a state that was not as valid as the cache said, so the lines below are
     // dropped too.

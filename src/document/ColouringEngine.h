@@ -77,7 +77,7 @@ private:
     // changed since the last call.
     void SyncLanguage();
     void ChangeLanguage();
-    // m_end no longer stands for any line's stored state.
+    // End() no longer stands for any line's stored state.
     void ForgetEnd() { m_endLine = -1; }
     // Lexes the line from `start` and stores its end state; answers whether that changed.
     bool LexAndStore(int line, const LexState& start, ColourRunList* runs, bool ctags);
@@ -92,12 +92,16 @@ private:
     const TagKindSource* m_tagKinds = nullptr;
     int m_syncLines = kFollowPreferences;
     uint64_t m_lexedLines = 0;
-    LexState m_end; // reused, so that a tag keyword's text keeps its storage
-    // The line whose stored end state m_end is (-1: none), and the line count then: colouring
+    // The end state of the line lexed last, and a second state the next line is lexed into:
+    // colouring line after line starts each line from the one before without copying it, and
+    // a tag keyword's text keeps its storage.
+    LexState m_ends[2];
+    int m_endAt = 0; // which of m_ends is the last line's
+    const LexState& End() const { return m_ends[m_endAt]; }
+    // The line whose stored end state End() is (-1: none), and the line count then: colouring
     // line after line starts each line from it without reading the stored state back.
     int m_endLine = -1;
     int m_endLineCount = 0;
-    LexState m_start; // the start of the line after m_endLine, copied from m_end
 
     // The long lines lexed last, most recent first; a line's pending edit is the single-line
     // edit noted since it was last lexed.

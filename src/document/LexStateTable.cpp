@@ -45,7 +45,7 @@ uint32_t LexStateTable::Intern(const LexState& state) {
     }
 }
 
-const LexState& LexStateTable::Get(uint32_t index) const {
+const LexState& LexStateTable::GetStored(uint32_t index) const {
     return index < m_states.size() ? m_states[index] : m_states[0];
 }
 
@@ -56,6 +56,7 @@ void LexStateTable::Clear() {
         m_states.emplace_back();
     else
         m_states.resize(1);
+    m_empty = &m_states.front();
 }
 
 } // namespace korv

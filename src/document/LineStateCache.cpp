@@ -7,11 +7,8 @@
 
 namespace korv {
 
-void LineStateCache::MarkValid(int first, int last) {
+void LineStateCache::MarkValidInTree(int first, int last) {
     if (last < first)
-        return;
-    // Colouring known lines again: the remembered range (one of the tree's) holds them.
-    if (m_recent && m_recent->first <= first && last <= m_recent->last)
         return;
     // The common cases without touching the tree: the lines are known already, or they extend
     // the range just above them (colouring line after line) and reach no range below.

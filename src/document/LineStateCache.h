@@ -18,12 +18,24 @@ public:
 
     // Adds first..last, merging it with every range it overlaps or touches (a range ending at
     // first - 1 or starting at last + 1 touches). An empty range (last < first) adds nothing.
-    void MarkValid(int first, int last);
+    void MarkValid(int first, int last) {
+        // Colouring known lines again: the remembered range (one of the tree's) holds them.
+        if (m_recent && m_recent->first <= first && last <= m_recent->last)
+            return;
+        MarkValidInTree(first, last);
+    }
     // Ranges starting after `line` are removed; the one containing it is cut to end at `line`.
     // -1 (or less) removes everything.
     void InvalidateAfter(int line);
     // The range that contains the line.
     std::optional<Range> Find(int line) const;
+    // Whether a range contains the line; asked for every line coloured, mostly of the range
+    // remembered.
+    bool Knows(int line) const {
+        if (m_recent && m_recent->first <= line && line <= m_recent->last)
+            return true;
+        return Find(line).has_value();
+    }
     // The range nearest before the line that does not contain it (its last line is below).
     std::optional<Range> FindBefore(int line) const;
     void Clear() {
@@ -39,6 +51,7 @@ public:
     void CheckInvariants() const;
 
 private:
+    void MarkValidInTree(int first, int last);
     // The range at `it` neither overlaps nor touches its neighbours (a cheap check per change).
     void CheckNeighbours(std::map<int, int>::const_iterator it) const;
 

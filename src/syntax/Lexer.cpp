@@ -7,7 +7,9 @@
 #include "syntax/TextCase.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace korv {
 
@@ -25,6 +27,33 @@ struct StateColours {
 };
 constexpr StateColours kStateColours;
 
+// The state after a byte that cannot continue a word: the word states end.
+struct AfterWordStates {
+    int state[32];
+    constexpr AfterWordStates() : state() {
+        for (int s = 0; s < 32; ++s) {
+            switch (s) {
+            case kLexFunction:
+            case kLexVariable:
+            case kLexKeyword:
+            case kLexUser1:
+            case kLexUser2:
+            case kLexUser3:
+            case kLexCtagsClass:
+            case kLexTagKeyword:
+            case kLexTagAttribute:
+            case kLexTagDelimiter:
+            case kLexPreprocessorWord:
+                state[s] = kLexNormal;
+                break;
+            default:
+                state[s] = s;
+            }
+        }
+    }
+};
+constexpr AfterWordStates kAfterWord;
+
 constexpr int kRegexpSpecialItem = static_cast<int>(ColourId::RegexpSpecial);
 constexpr int kCommentItem = static_cast<int>(ColourId::Comment);
 
@@ -33,43 +62,90 @@ bool IsRegexpPhase(int state) {
            state == kLexRegexpClose;
 }
 
-// Collects paint into the current run and hands it to the list when the colour changes. Painting
-// is inlined into the pass: it happens for every token.
+// Collects paint into the current run. Finished runs wait in a small buffer and go to the list
+// together when it fills and at Flush: handing a run over is then a store, not a vector's push
+// with its checks, at every change of colour. Painting is inlined into the pass: it happens for
+// every token.
 class Painter {
 public:
-    explicit Painter(ColourRunList* runs) : m_runs(runs) {}
+    // A list that already holds runs (a pass resumed) may see its last run go on.
+    explicit Painter(ColourRunList* runs) : m_runs(runs), m_mayJoin(runs && !runs->empty()) {}
+    // Only the runs waiting are copied: the rest of the buffer has never been written.
+    Painter(const Painter& other)
+        : m_runs(other.m_runs), m_item(other.m_item), m_mayJoin(other.m_mayJoin), m_count(other.m_count),
+          m_length(other.m_length) {
+        std::copy_n(other.m_buffer, m_count, m_buffer);
+    }
+    Painter& operator=(const Painter& other) {
+        m_runs = other.m_runs;
+        m_item = other.m_item;
+        m_mayJoin = other.m_mayJoin;
+        m_count = other.m_count;
+        m_length = other.m_length;
+        std::copy_n(other.m_buffer, m_count, m_buffer);
+        return *this;
+    }
+
     [[gnu::always_inline]] void Paint(int item, size_t count) {
         if (item == m_item) {
             m_length += count;
             return;
         }
-        if (m_length > 0 && m_runs)
+        if (m_length > 0)
             Hand();
         m_item = item;
         m_length = count;
     }
-    [[gnu::always_inline]] void Flush() {
-        if (m_runs && m_length > 0)
+    // Every byte painted so far is in the list.
+    void Flush() {
+        if (m_length > 0)
             Hand();
         m_length = 0;
+        Spill();
     }
 
 private:
+    static constexpr uint32_t kBuffered = 32;
+    // A run waiting in the buffer: a ColourRun's layout, left uninitialised until written.
+    struct Pending {
+        int32_t length;
+        int32_t item;
+    };
+    static_assert(sizeof(Pending) == sizeof(ColourRun) && offsetof(ColourRun, length) == 0 &&
+                  offsetof(ColourRun, item) == offsetof(Pending, item) &&
+                  std::is_trivially_copyable_v<ColourRun>);
+
     [[gnu::always_inline]] void Hand() {
-        ColourRunList& runs = *m_runs;
-        const int32_t length = static_cast<int32_t>(m_length);
-        if (!runs.empty() && runs.back().item == m_item)
-            runs.back().length += length; // after a pause, the run goes on
-        else if (runs.size() < runs.capacity())
-            runs.push_back(ColourRun{length, m_item});
-        else
-            Grow(length);
+        if (m_count == kBuffered)
+            Spill();
+        m_buffer[m_count++] = Pending{static_cast<int32_t>(m_length), m_item};
     }
-    [[gnu::noinline]] void Grow(int32_t length) { m_runs->push_back(ColourRun{length, m_item}); }
+    [[gnu::noinline]] void Spill() {
+        const Pending* from = m_buffer;
+        const Pending* const end = m_buffer + m_count;
+        m_count = 0;
+        if (!m_runs || from == end)
+            return;
+        ColourRunList& runs = *m_runs;
+        if (m_mayJoin) {
+            // After a pause, the run goes on. Only the first run handed can join the list's
+            // last: each later one follows a run of another colour.
+            m_mayJoin = false;
+            if (runs.back().item == from->item)
+                runs.back().length += (from++)->length;
+        }
+        const size_t at = runs.size();
+        const size_t count = static_cast<size_t>(end - from);
+        runs.resize(at + count);
+        std::memcpy(static_cast<void*>(runs.data() + at), from, count * sizeof(Pending));
+    }
 
     ColourRunList* m_runs;
     int m_item = -1;
+    bool m_mayJoin;
+    uint32_t m_count = 0;
     size_t m_length = 0;
+    Pending m_buffer[kBuffered];
 };
 
 class LinePass {
@@ -106,110 +182,146 @@ public:
 
     // Lexes on from where the pass stands until the loop reaches `until` (or the line's end);
     // the pass may stop a little past `until`, at the end of a token or comment scanned whole.
+    //
+    // The loop decides once per token what the token is. The state it changes at every token
+    // (the state, the bytes left of a token, the escape flag, the run being painted) is kept in
+    // locals for the whole call and written back once: the runs written on the way may, for all
+    // the compiler knows, overwrite the pass's members, which would then be read again at every
+    // byte. Blanks, punctuation that begins nothing and words (which, in a language without
+    // tags, need none of the token rules) are handled here in tight loops; every other byte
+    // takes one general step of the members' own.
     void RunTo(size_t until) {
-        // Painting a byte "in the current state" unless a rule below says otherwise.
-        size_t p = m_p;
-        // Kept in locals: the runs written on the way may, for all the compiler knows, overwrite
-        // the pass's members, which would then be read again at every byte.
-        const size_t stop = std::min(m_n, until);
+        const size_t n = m_n;
+        const size_t stop = std::min(n, until);
         const char* const s = m_s;
         const uint32_t* const classes = m_t.Classes();
-        for (; p < stop; ++p) {
-            if (m_skip > 0) {
+        Painter& painter = m_painter;
+        int state = m_state;
+        size_t skip = m_skip;
+        bool escaped = m_escaped;
+        size_t p = m_p;
+        while (p < stop) {
+            if (skip > 0) {
                 // The rest of a token already classified: no further lookups.
-                size_t count = std::min(m_skip, m_n - p);
-                m_painter.Paint(kStateColours.item[m_state], count);
-                m_skip -= count;
-                p += count - 1;
+                const size_t count = std::min(skip, n - p);
+                painter.Paint(kStateColours.item[state], count);
+                skip -= count;
+                p += count;
                 continue;
             }
             // Inside a comment or a string nothing but its close changes the state: scan to it.
-            if (m_state == kLexBlockComment) {
-                p = ScanBlockComment(p);
+            if (state == kLexBlockComment || state == kLexString) {
+                m_state = state;
+                m_escaped = escaped;
+                const bool comment = state == kLexBlockComment;
+                const size_t last = comment ? ScanBlockComment(p) : ScanString(p);
+                painter.Paint(comment ? kCommentItem : kStateColours.item[kLexString], last + 1 - p);
+                state = m_state;
+                escaped = m_escaped;
+                p = last + 1;
                 continue;
             }
-            if (m_state == kLexString) {
-                p = ScanString(p);
-                continue;
-            }
-            unsigned char c = static_cast<unsigned char>(s[p]);
-            uint32_t cls = classes[c];
+            const unsigned char c = static_cast<unsigned char>(s[p]);
+            const uint32_t cls = classes[c];
             if (!(cls & T::kPrintable)) {
-                ControlCharacter();
-                m_painter.Paint(kStateColours.item[m_state], 1);
+                state = AfterControlCharacter(state);
+                painter.Paint(kStateColours.item[state], 1);
+                ++p;
                 continue;
             }
-            if ((cls & T::kPlainWordStart) && (m_state == kLexNormal || m_state == kLexOperator)) {
+            if ((cls & T::kPlainWordStart) && (state == kLexNormal || state == kLexOperator)) {
                 // A word and nothing else can begin here: the token rules come down to the word's
                 // own, and the word is painted whole in this step when the pass goes past it.
                 m_afterDirective = false;
-                WordToken(p, static_cast<char>(c));
-                if (m_state == kLexNormal && (cls & T::kPunct))
-                    m_state = kLexOperator;
+                const WordResult word = WordToken(p, static_cast<char>(c), state);
+                state = word.state;
+                skip = word.skip;
+                if (state == kLexNormal && (cls & T::kPunct))
+                    state = kLexOperator;
                 size_t count = 1;
-                if (m_skip > 0 && p + 1 < until) {
-                    count += m_skip;
-                    p += m_skip;
-                    m_skip = 0;
+                if (skip > 0 && p + 1 < until) {
+                    count += skip;
+                    skip = 0;
                 }
-                m_painter.Paint(kStateColours.item[m_state], count);
-                m_escaped = false;
+                painter.Paint(kStateColours.item[state], count);
+                escaped = false;
+                p += count;
                 continue;
             }
-            if (!(cls & T::kWordChar))
-                EndWordState();
-            if (m_state == kLexNumber)
-                m_state = kLexNormal;
-            if ((cls & T::kInertPunct) && (m_state == kLexNormal || m_state == kLexOperator)) {
-                // What the token rules make of such a byte, for it and the run of them after it.
-                size_t end = p + 1;
-                while (end < stop && (classes[static_cast<unsigned char>(s[end])] & T::kInertPunct))
-                    ++end;
-                m_state = kLexOperator;
-                m_afterDirective = false;
-                m_context = 0;
-                m_escaped = false;
-                m_painter.Paint(kStateColours.item[kLexOperator], end - p);
-                p = end - 1;
-                continue;
+            if (!(cls & T::kWordChar)) {
+                // The word states end. The byte after a directive's name is lexed as any other
+                // ("#include<x.h>", "#if(X)", "#include\"x.h\"").
+                if (state == kLexPreprocessorWord)
+                    m_afterDirective = true;
+                state = kAfterWord.state[state];
             }
-            if ((cls & (T::kSpace | T::kNumberFirst)) == T::kSpace &&
-                (m_state == kLexNormal || m_state == kLexOperator) && m_tagIndex < 0) {
-                // A blank begins nothing (definitions are split at blanks, so no open, close,
-                // delimiter or word holds one); only a number pattern could match at it. The
-                // blanks after it find the state as this one leaves it: they are painted at once.
-                size_t end = p + 1;
-                while (end < stop &&
-                       (classes[static_cast<unsigned char>(s[end])] &
-                        (T::kSpace | T::kNumberFirst | T::kPrintable)) == (T::kSpace | T::kPrintable))
-                    ++end;
-                m_painter.Paint(kStateColours.item[m_state], end - p);
-                m_escaped = false;
-                p = end - 1;
-                continue;
+            if (state == kLexNumber)
+                state = kLexNormal;
+            if (state == kLexNormal || state == kLexOperator) {
+                if (cls & T::kInertPunct) {
+                    // What the token rules make of such a byte, for it and the run of them after it.
+                    size_t end = p + 1;
+                    while (end < stop && (classes[static_cast<unsigned char>(s[end])] & T::kInertPunct))
+                        ++end;
+                    state = kLexOperator;
+                    m_afterDirective = false;
+                    m_context = 0;
+                    escaped = false;
+                    painter.Paint(kStateColours.item[kLexOperator], end - p);
+                    p = end;
+                    continue;
+                }
+                if ((cls & (T::kSpace | T::kNumberFirst)) == T::kSpace && m_tagIndex < 0) {
+                    // A blank begins nothing (definitions are split at blanks, so no open, close,
+                    // delimiter or word holds one); only a number pattern could match at it. The
+                    // blanks after it find the state as this one leaves it: they are painted at once.
+                    size_t end = p + 1;
+                    while (end < stop &&
+                           (classes[static_cast<unsigned char>(s[end])] &
+                            (T::kSpace | T::kNumberFirst | T::kPrintable)) == (T::kSpace | T::kPrintable))
+                        ++end;
+                    painter.Paint(kStateColours.item[state], end - p);
+                    escaped = false;
+                    p = end;
+                    continue;
+                }
+                if (cls & T::kPlainNumberStart) {
+                    // What the token rules make of such a byte: a number, or else the byte alone.
+                    m_afterDirective = false;
+                    m_context = (cls & T::kExpectRegexpChar) ? 3 : 0;
+                    const int length = m_t.NumberAt(std::string_view(s + p, n - p));
+                    if (length > 0) {
+                        state = kLexNumber;
+                        skip = static_cast<size_t>(length - 1);
+                    } else if (state == kLexNormal && (cls & T::kPunct)) {
+                        state = kLexOperator;
+                    }
+                    painter.Paint(kStateColours.item[state], 1);
+                    escaped = false;
+                    ++p;
+                    continue;
+                }
             }
-            Transition(p, static_cast<char>(c), cls);
-            if (!m_t.HasTags() && m_state == kLexNormal && (cls & T::kPunct))
-                m_state = kLexOperator;
-            int item = kStateColours.item[m_state];
-            if ((m_state == kLexRegexpBody || m_state == kLexRegexpReplacement) &&
-                (cls & T::kRegexpSpecial) && !m_escaped)
-                item = kRegexpSpecialItem;
-            m_painter.Paint(item, 1);
-            if (m_state == kLexLineComment) {
+            m_state = state;
+            m_skip = skip;
+            m_escaped = escaped;
+            const int item = Step(p, static_cast<char>(c), cls);
+            state = m_state;
+            skip = m_skip;
+            escaped = m_escaped;
+            painter.Paint(item, 1);
+            if (state == kLexLineComment) {
                 // Nothing ends a line comment but the line.
-                m_painter.Paint(kCommentItem, m_n - p - 1);
-                p = m_n;
+                painter.Paint(kCommentItem, n - p - 1);
+                p = n;
                 break;
             }
-            if (!m_t.HasTags() && m_state == kLexTagError)
-                m_state = kLexNormal;
-            ClosingChecks(p, static_cast<char>(c));
-            m_escaped =
-                (m_state == kLexString || m_state == kLexRegexpBody || m_state == kLexRegexpReplacement) &&
-                m_escapeChar != 0 && static_cast<char>(c) == m_escapeChar && !m_escaped;
+            ++p;
         }
-        m_p = std::min(p, m_n);
+        m_p = std::min(p, n);
+        m_state = state;
+        m_skip = skip;
+        m_escaped = escaped;
     }
 
     // ---- Pausing and resuming (long lines) ----------------------------------------------------
@@ -282,8 +394,9 @@ private:
         return std::string_view(m_s + p, length);
     }
 
-    void ControlCharacter() {
-        switch (m_state) {
+    // The state after a control character, which ends a word or number and nothing else.
+    static int AfterControlCharacter(int state) {
+        switch (state) {
         case kLexKeyword:
         case kLexUser1:
         case kLexUser2:
@@ -293,37 +406,31 @@ private:
         case kLexNumber:
         case kLexTagKeyword:
         case kLexPreprocessorWord:
-            m_state = kLexNormal;
-            break;
+            return kLexNormal;
         default:
-            break;
+            return state;
         }
     }
 
-    // A byte that cannot continue a word ends the word states.
-    void EndWordState() {
-        switch (m_state) {
-        case kLexFunction:
-        case kLexVariable:
-        case kLexKeyword:
-        case kLexUser1:
-        case kLexUser2:
-        case kLexUser3:
-        case kLexCtagsClass:
-        case kLexTagKeyword:
-        case kLexTagAttribute:
-        case kLexTagDelimiter:
+    // One byte that the pass's tight loops do not handle, on the members: the token rules or
+    // the state's own, then the checks for what the byte closes. Answers the byte's colour.
+    [[gnu::noinline]] int Step(size_t p, char c, uint32_t cls) {
+        Transition(p, c, cls);
+        if (!m_t.HasTags() && m_state == kLexNormal && (cls & T::kPunct))
+            m_state = kLexOperator;
+        int item = kStateColours.item[m_state];
+        if ((m_state == kLexRegexpBody || m_state == kLexRegexpReplacement) && (cls & T::kRegexpSpecial) &&
+            !m_escaped)
+            item = kRegexpSpecialItem;
+        if (m_state == kLexLineComment)
+            return item;
+        if (!m_t.HasTags() && m_state == kLexTagError)
             m_state = kLexNormal;
-            break;
-        case kLexPreprocessorWord:
-            // The byte after a directive's name is lexed as any other ("#include<x.h>",
-            // "#if(X)", "#include\"x.h\"").
-            m_state = kLexNormal;
-            m_afterDirective = true;
-            break;
-        default:
-            break;
-        }
+        ClosingChecks(p, c);
+        m_escaped =
+            (m_state == kLexString || m_state == kLexRegexpBody || m_state == kLexRegexpReplacement) &&
+            m_escapeChar != 0 && c == m_escapeChar && !m_escaped;
+        return item;
     }
 
     void Transition(size_t p, char c, uint32_t cls) {
@@ -488,10 +595,13 @@ private:
         }
         if (!m_t.HasTags()) {
             // 6. Numbers, strings and words.
-            if (!(cls & T::kWordStart))
+            if (!(cls & T::kWordStart)) {
                 NonWordToken(p, cls);
-            else
-                WordToken(p, c);
+            } else {
+                const WordResult word = WordToken(p, c, m_state);
+                m_state = word.state;
+                m_skip = word.skip;
+            }
             return;
         }
         // 7. A tag.
@@ -536,87 +646,90 @@ private:
         m_skip = openLength > 0 ? openLength - 1 : 0;
     }
 
-    void WordToken(size_t p, char c) {
-        std::string_view word = WordAt(p);
-        size_t rest = word.size() - 1;
-        uint32_t bits = m_t.WordBits(word);
+    // What a word starting at p makes of the pass: its state and the bytes of it left to paint
+    // in that state. A single byte that is no letter or digit and in no list leaves the state
+    // as it is (`state`, the state before it). Sets the regular expression context.
+    struct WordResult {
+        int state;
+        size_t skip;
+    };
+    [[gnu::always_inline]] WordResult WordToken(size_t p, char c, int state) {
+        // The word: word characters, at most kMaxLexWord of them.
+        const char* const s = m_s;
+        const uint32_t* const classes = m_t.Classes();
+        const size_t limit = std::min<size_t>(m_n - p, kMaxLexWord);
+        size_t length = 1;
+        while (length < limit && (classes[static_cast<unsigned char>(s[p + length])] & T::kWordChar))
+            ++length;
+        const std::string_view word(s + p, length);
+        const size_t rest = length - 1;
+        const uint32_t bits = m_t.WordBits(word);
         m_context = (bits & WordClassTable::kExpectRegexp) ? 3 : 0;
         if (m_t.IsKeyword(word, bits)) {
-            m_state = kLexKeyword;
-            m_skip = rest;
             if (bits & WordClassTable::kRegexpKeyword)
                 m_context = 1;
             if (bits & WordClassTable::kRegSubKeyword)
                 m_context = 2;
-            return;
+            return {kLexKeyword, rest};
         }
         // A word the tags database knows as something other than a class is coloured by the
         // rules below, as a whole word (stopping here would re-lex its tail as another word).
-        if (m_ctags && m_ctags->KindOfWord(word) == TagWordKind::Class) {
-            m_state = kLexCtagsClass;
-            m_skip = rest;
-            return;
-        }
+        if (m_ctags && m_ctags->KindOfWord(word) == TagWordKind::Class)
+            return {kLexCtagsClass, rest};
         if (bits & (WordClassTable::kUser1 | WordClassTable::kUser2 | WordClassTable::kUser3 |
                     WordClassTable::kNormal)) {
-            m_state = (bits & WordClassTable::kUser1)   ? kLexUser1
-                      : (bits & WordClassTable::kUser2) ? kLexUser2
-                      : (bits & WordClassTable::kUser3) ? kLexUser3
-                                                        : kLexNormal;
-            m_skip = rest;
-            return;
+            return {(bits & WordClassTable::kUser1)   ? kLexUser1
+                    : (bits & WordClassTable::kUser2) ? kLexUser2
+                    : (bits & WordClassTable::kUser3) ? kLexUser3
+                                                      : kLexNormal,
+                    rest};
         }
-        uint32_t cls = m_t.ClassOf(static_cast<unsigned char>(c));
+        const uint32_t cls = classes[static_cast<unsigned char>(c)];
         if (cls & (T::kNonWordKeywordFirst | T::kNonWordUser1First | T::kNonWordUser2First |
                    T::kNonWordUser3First)) {
             std::string_view text = Rest(p);
-            int length = 0;
-            if ((length = m_lang.NonWordKeywordAt(text)) > 0)
-                m_state = kLexKeyword;
-            else if ((length = m_lang.NonWordUser1At(text)) > 0)
-                m_state = kLexUser1;
-            else if ((length = m_lang.NonWordUser2At(text)) > 0)
-                m_state = kLexUser2;
-            else if ((length = m_lang.NonWordUser3At(text)) > 0)
-                m_state = kLexUser3;
-            if (length > 0) {
-                m_skip = static_cast<size_t>(length - 1);
-                return;
-            }
+            int found = 0;
+            int foundState = state;
+            if ((found = m_lang.NonWordKeywordAt(text)) > 0)
+                foundState = kLexKeyword;
+            else if ((found = m_lang.NonWordUser1At(text)) > 0)
+                foundState = kLexUser1;
+            else if ((found = m_lang.NonWordUser2At(text)) > 0)
+                foundState = kLexUser2;
+            else if ((found = m_lang.NonWordUser3At(text)) > 0)
+                foundState = kLexUser3;
+            if (found > 0)
+                return {foundState, static_cast<size_t>(found - 1)};
         }
         if (m_sawPreprocessor) {
             // A plain name on a preprocessor line is one token, however long: its tail is not
             // lexed again as words of its own ("uint", "MY_HEADER_H").
-            m_state = kLexNormal;
-            size_t end = p + word.size();
-            while (end < m_n && (m_t.ClassOf(static_cast<unsigned char>(m_s[end])) & T::kWordChar))
+            size_t end = p + length;
+            while (end < m_n && (classes[static_cast<unsigned char>(s[end])] & T::kWordChar))
                 ++end;
-            m_skip = end - p - 1;
-            return;
+            return {kLexNormal, end - p - 1};
         }
-        size_t next = p + word.size();
-        while (next < m_n && (m_s[next] == ' ' || m_s[next] == '\t'))
+        size_t next = p + length;
+        while (next < m_n && (s[next] == ' ' || s[next] == '\t'))
             ++next;
-        if (next < m_n && m_lang.IsFunctionChar(m_s[next])) {
-            m_state = kLexFunction;
-            m_skip = rest;
-        } else if (word.size() > 1 || IsAsciiLetter(c) || IsAsciiDigit(c)) {
-            m_state = kLexVariable;
-            m_skip = rest;
-        }
+        if (next < m_n && m_lang.IsFunctionChar(s[next]))
+            return {kLexFunction, rest};
+        if (length > 1 || IsAsciiLetter(c) || IsAsciiDigit(c))
+            return {kLexVariable, rest};
+        return {state, 0};
     }
 
     // From p (no bytes to skip) to the byte that ends the comment, or to the end of the line:
     // every byte is comment, and the close must lie wholly after the open. Answers the last byte
     // consumed.
-    size_t ScanBlockComment(size_t p) {
+    [[gnu::noinline]] size_t ScanBlockComment(size_t p) {
         const std::string& close = m_lang.BlockCommentClose(m_commentIndex);
         const size_t length = close.size();
         const char last = length > 0 ? close[length - 1] : 0;
         // A close that ends in a control character can never be seen: control characters are
         // painted without any closing check.
         if (length == 0 || !(m_t.ClassOf(static_cast<unsigned char>(last)) & T::kPrintable))
-            return PaintTo(p, m_n - 1, kCommentItem);
+            return m_n - 1;
         const bool anyCase = m_lang.IgnoreCase() && IsAsciiLetter(last);
         for (size_t q = p; q < m_n; ++q) {
             if (anyCase) {
@@ -632,40 +745,38 @@ private:
                 m_lang.BlockCommentCloseAt(Rest(q + 1 - length), m_commentIndex)) {
                 m_state = kLexNormal;
                 m_escaped = false;
-                return PaintTo(p, q, kCommentItem);
+                return q;
             }
         }
         m_escaped = false;
-        return PaintTo(p, m_n - 1, kCommentItem);
+        return m_n - 1;
     }
 
     // The same for a string: it ends at an unescaped close; the escape character escapes the
     // byte after it; control characters neither close nor escape.
-    size_t ScanString(size_t p) {
+    [[gnu::noinline]] size_t ScanString(size_t p) {
         const std::vector<DelimiterPair>& pairs = m_lang.Strings();
         const std::string* close = m_stringIndex >= 0 && static_cast<size_t>(m_stringIndex) < pairs.size()
                                        ? &pairs[m_stringIndex].close
                                        : nullptr;
         const char first = close && !close->empty() ? (*close)[0] : 0;
-        const int item = kStateColours.item[kLexString];
+        const char escape = m_escapeChar;
+        const uint32_t* const classes = m_t.Classes();
+        bool escaped = m_escaped;
         for (size_t q = p; q < m_n; ++q) {
             const char c = m_s[q];
-            if (!(m_t.ClassOf(static_cast<unsigned char>(c)) & T::kPrintable))
+            if (!(classes[static_cast<unsigned char>(c)] & T::kPrintable))
                 continue;
-            if (!m_escaped && first != 0 && c == first && m_lang.StringCloseAt(Rest(q), m_stringIndex)) {
+            if (!escaped && first != 0 && c == first && m_lang.StringCloseAt(Rest(q), m_stringIndex)) {
                 // The whole close is string ("]]" and "]==]" of Lua's long strings).
                 m_state = kLexNormal;
                 m_escaped = false;
-                return PaintTo(p, q + close->size() - 1, item);
+                return q + close->size() - 1;
             }
-            m_escaped = m_escapeChar != 0 && c == m_escapeChar && !m_escaped;
+            escaped = escape != 0 && c == escape && !escaped;
         }
-        return PaintTo(p, m_n - 1, item);
-    }
-
-    size_t PaintTo(size_t from, size_t last, int item) {
-        m_painter.Paint(item, last + 1 - from);
-        return last;
+        m_escaped = escaped;
+        return m_n - 1;
     }
 
     void ClosingChecks(size_t p, char c) {
@@ -706,7 +817,7 @@ private:
     char m_openChar = 0;
     char m_closeChar = 0;
     int m_tagIndex = -1;
-    char m_tagKeyword[kMaxLexWord + 1] = {};
+    char m_tagKeyword[kMaxLexWord + 1]; // the first m_tagKeywordLength bytes count
     size_t m_tagKeywordLength = 0;
     char m_escapeChar = 0;
     size_t m_skip = 0;
@@ -718,8 +829,9 @@ private:
 };
 
 // SameState must compare every field of the pass's state, and Shift move every position in it:
-// a field added to the pass changes its size, and this line asks for both to be looked at.
-static_assert(sizeof(void*) != 8 || sizeof(LinePass) == 176,
+// a field added to the pass changes its size, and this line asks for both to be looked at. (The
+// painter is no part of the state: a pause is taken with its runs all handed over.)
+static_assert(sizeof(void*) != 8 || sizeof(LinePass) - sizeof(Painter) == 152,
               "a new field of LinePass: compare it in SameState, move it in Shift, then set the size here");
 
 } // namespace

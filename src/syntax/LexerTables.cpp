@@ -185,6 +185,15 @@ LexerTables::LexerTables(const CLanguage& language)
             m_classes[i] |= kPlainWordStart;
     }
 
+    const uint32_t beginsOther = kWordStart | kSpace | kRegexpDelimiter | kBlockOpenFirst |
+                                 kLineCommentFirst | kColumn0CommentFirst | kStringOpenFirst | kTagOpenFirst;
+    for (int i = 0; i < 256 && !m_hasTags; ++i) {
+        const char c = static_cast<char>(i);
+        if ((m_classes[i] & (kPrintable | kNumberFirst | beginsOther)) == (kPrintable | kNumberFirst) &&
+            !language.IsPreprocessorChar(c) && !language.IsPrepQuoteOpen(c) && !language.IsRegexpStart(c))
+            m_classes[i] |= kPlainNumberStart;
+    }
+
     for (const auto& entry : language.Keywords())
         m_words.Add(entry.first, WordClassTable::kKeyword);
     for (const std::string& word : language.User1())

@@ -49,6 +49,10 @@ public:
         // character, comment, regular expression or quoted name can start with it): in the
         // normal and operator states it begins a word and nothing else needs asking.
         kPlainWordStart = 1u << 19,
+        // A byte that can begin a number and nothing else in a language without tags (no word,
+        // blank, comment, string, regular expression, preprocessor character or quoted name):
+        // in the normal and operator states only the number patterns need asking.
+        kPlainNumberStart = 1u << 20,
     };
 
     explicit LexerTables(const CLanguage& language);

@@ -36,8 +36,7 @@ public:
             return FindEmpty();
         for (uint32_t at = m_heads[BucketOf(word)]; at != kNone;) {
             const Entry& entry = m_entries[at];
-            if (entry.length == word.size() &&
-                std::memcmp(m_text.data() + entry.offset, word.data(), word.size()) == 0)
+            if (entry.length == word.size() && Same(m_text.data() + entry.offset, word.data(), word.size()))
                 return entry.bits;
             at = entry.next;
         }
@@ -62,6 +61,13 @@ private:
         return (length * 0x9E5u + first * 0x3Bu + middle * 0x1Fu + last * 0x101u) & (kBuckets - 1);
     }
     uint32_t FindEmpty() const { return m_emptyBits; }
+    // The bytes compared in place: words are a few bytes long, shorter than a call to memcmp.
+    static bool Same(const char* a, const char* b, size_t length) {
+        size_t i = 0;
+        while (i < length && a[i] == b[i])
+            ++i;
+        return i == length;
+    }
 
     std::vector<uint32_t> m_heads; // kBuckets of them: the bucket's first entry
     std::vector<Entry> m_entries;

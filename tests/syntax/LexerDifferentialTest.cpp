@@ -461,9 +461,10 @@ public:
         m_pieces.push_back(std::string(kMaxLexWord + 3, 'w') + "int");
     }
 
-    std::string Line() {
+    // A line of fewer than `pieces` pieces.
+    std::string Line(uint32_t pieces = 14) {
         std::string line;
-        const int count = static_cast<int>(m_random() % 14);
+        const int count = static_cast<int>(m_random() % pieces);
         for (int i = 0; i < count; ++i) {
             switch (m_random() % 4) {
             case 0:
@@ -543,8 +544,8 @@ LexState RandomStart(const CLanguage& language, LineMaker& maker) {
 // Lexes `lines` random lines of the language both ways, each from a random start state or from
 // the end state of the line before, with and without ctags classes; answers the first
 // disagreement, or "".
-std::string FirstDisagreement(const CLanguage& language, const LexerTables& tables, uint32_t seed,
-                              int lines) {
+std::string FirstDisagreement(const CLanguage& language, const LexerTables& tables, uint32_t seed, int lines,
+                              uint32_t pieces = 14) {
     SomeTags tags;
     LineMaker maker(language, seed);
     LexState start;
@@ -553,7 +554,7 @@ std::string FirstDisagreement(const CLanguage& language, const LexerTables& tabl
     for (int i = 0; i < lines; ++i) {
         if (maker.Next() % 3 == 0)
             start = RandomStart(language, maker);
-        const std::string line = maker.Line();
+        const std::string line = maker.Line(pieces);
         const TagKindSource* ctags = (i % 2) ? &tags : nullptr;
         LexLine(line, start, &tables, ctags, &fast, fastEnd);
         ReferenceLexer(language, ctags).Lex(line, start, plain, plainEnd);
@@ -574,6 +575,16 @@ TEST(LexerDifferential, AgreesWithThePlainReadingOnEveryShippedLanguage) {
     for (const auto& language : languages) {
         LexerTables tables(*language);
         EXPECT_EQ(FirstDisagreement(*language, tables, seed++, 4000), "");
+    }
+}
+
+// Lines of up to two hundred pieces have more colour runs than the pass keeps in hand before it
+// hands them to the list together.
+TEST(LexerDifferential, AgreesWithThePlainReadingOnLinesOfManyRuns) {
+    uint32_t seed = 50;
+    for (const auto& language : colourtest::ShippedLanguages().All()) {
+        LexerTables tables(*language);
+        EXPECT_EQ(FirstDisagreement(*language, tables, seed++, 300, 200), "");
     }
 }
 
