@@ -1,5 +1,6 @@
 #include "document/LineBlocks.h"
 
+#include "document/LineStartScan.h"
 #include "platform/Assert.h"
 
 #include <algorithm>
@@ -31,12 +32,16 @@ struct LineBlocks::Block {
     // from a file, whose lines mostly share one line-end kind and have no state or marks yet.
     std::vector<uint32_t> info;
     uint32_t uniform = 0;
+    // Every line is followed by one "\n" kept in `text` but not part of the line: a block filled
+    // by the reader straight from the bytes as they came. An edit that rebuilds the block makes a
+    // plain one; an edit within a line keeps the layout.
+    bool ended = false;
 
     Block() = default;
     Block(Block&& other) noexcept
         : text(std::exchange(other.text, nullptr)), length(std::exchange(other.length, 0)),
           capacity(std::exchange(other.capacity, 0)), starts(std::move(other.starts)),
-          info(std::move(other.info)), uniform(other.uniform) {}
+          info(std::move(other.info)), uniform(other.uniform), ended(other.ended) {}
     Block& operator=(Block&& other) noexcept {
         if (this != &other) {
             std::free(text);
@@ -46,6 +51,7 @@ struct LineBlocks::Block {
             starts = std::move(other.starts);
             info = std::move(other.info);
             uniform = other.uniform;
+            ended = other.ended;
         }
         return *this;
     }
@@ -59,10 +65,13 @@ struct LineBlocks::Block {
         info.assign(Lines(), uniform);
     }
     size_t Start(size_t i) const { return starts[i]; }
-    size_t End(size_t i) const { return i + 1 < starts.size() ? starts[i + 1] : length; }
+    size_t End(size_t i) const {
+        return (i + 1 < starts.size() ? starts[i + 1] : length) - static_cast<size_t>(ended);
+    }
     // Whether a line of `more` bytes may join the block's lines.
     bool Takes(size_t more, size_t blockBytes) const {
-        return Lines() == 0 || (length + more <= blockBytes && Lines() < kMaxBlockLines);
+        return Lines() == 0 ||
+               (length + more + static_cast<size_t>(ended) <= blockBytes && Lines() < kMaxBlockLines);
     }
     void Reserve(size_t lines) { starts.reserve(lines); }
     // Adds a line's record; the caller copies its text to the end. Throws std::bad_alloc.
@@ -339,25 +348,36 @@ bool LineBlocks::ReplaceLines(size_t first, size_t count, const NewLine* lines, 
     return true;
 }
 
+void LineBlocks::StartBlock(bool ended) {
+    m_firstLine.reserve(m_blocks.size() + 2);
+    m_blocks.reserve(m_blocks.size() + 1);
+    // Nothing below throws but the reservation of the records, which leaves an empty last block.
+    m_blocks.emplace_back();
+    m_firstLine.push_back(m_firstLine.back());
+    if (m_blocks.size() > 1)
+        m_blocks[m_blocks.size() - 2].Seal();
+    m_blocks.back().ended = ended;
+    // Room for the usual number of lines at once, so that the records do not grow step by step
+    // and leave a trail of freed pieces behind each block.
+    m_blocks.back().Reserve(LinesPerBlock());
+}
+
 bool LineBlocks::Append(const char* text, size_t length, uint32_t info) {
     try {
         if (m_blocks.empty() || !m_blocks.back().Takes(length, m_blockBytes)) {
-            m_firstLine.reserve(m_blocks.size() + 2);
-            m_blocks.emplace_back();
-            m_firstLine.push_back(m_firstLine.back());
-            if (m_blocks.size() > 1)
-                m_blocks[m_blocks.size() - 2].Seal();
-            // Room for the usual number of lines at once, so that the records do not grow
-            // step by step and leave a trail of freed pieces behind each block.
-            m_blocks.back().Reserve(LinesPerBlock());
+            // A reader that fills blocks from the bytes as they came goes on doing so.
+            StartBlock(!m_blocks.empty() && m_blocks.back().ended);
         }
         Block& block = m_blocks.back();
-        if (!block.Grow(block.length + length, m_blockBytes))
+        const size_t ended = static_cast<size_t>(block.ended);
+        if (!block.Grow(block.length + length + ended, m_blockBytes))
             return false;
         block.AddRecord(info);
         if (length)
             std::memcpy(block.text + block.length, text, length);
-        block.length += length;
+        if (ended)
+            block.text[block.length + length] = '\n';
+        block.length += length + ended;
         ++m_firstLine.back();
         return true;
     } catch (const std::bad_alloc&) {
@@ -366,36 +386,82 @@ bool LineBlocks::Append(const char* text, size_t length, uint32_t info) {
 }
 
 bool LineBlocks::AppendLines(const char* text, size_t size, uint32_t info, size_t& longest) {
+    // The text goes into "ended" blocks as it stands, a block's worth at a time: one copy, then
+    // one scan for the line ends, which give the next lines' starts.
     const char* p = text;
-    const char* const end = text + size;
+    // Lines without their "\n" are not taken.
+    const void* lastLF = size ? ::memrchr(text, '\n', size) : nullptr;
+    const char* const end = lastLF ? static_cast<const char*>(lastLF) + 1 : text;
+    uint16_t found[kMaxBlockLines + kLineStartOvershoot];
     try {
         while (p < end) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            if (!lf)
-                return false;
-            const size_t length = static_cast<size_t>(lf - p);
             Block* block = m_blocks.empty() ? nullptr : &m_blocks.back();
-            // The usual case: one more line of the same kind in a block with room for it.
-            if (block && block->Lines() > 0 && block->info.empty() && block->uniform == info &&
-                block->Takes(length, m_blockBytes)) {
-                if (!block->Grow(block->length + length, m_blockBytes))
-                    return false;
-                block->starts.push_back(static_cast<uint16_t>(block->length));
-                if (length)
-                    std::memcpy(block->text + block->length, p, length);
-                block->length += length;
-                ++m_firstLine.back();
-            } else if (!Append(p, length, info)) {
-                return false;
+            const bool joins = block && block->ended && block->Lines() < kMaxBlockLines &&
+                               (block->Lines() == 0 || (block->info.empty() && block->uniform == info)) &&
+                               block->length < m_blockBytes;
+            if (block && block->Lines() == 0) {
+                // An empty last block (a first line that could not be added) is taken over.
+                block->ended = true;
+            } else if (!joins) {
+                StartBlock(true);
+                block = &m_blocks.back();
             }
-            longest = std::max(longest, length);
-            p = lf + 1;
+            const size_t old = block->length;
+            const size_t available = static_cast<size_t>(end - p);
+            size_t take = std::min(m_blockBytes - old, available);
+            if (take < available && p[take - 1] != '\n') {
+                if (const void* lf = ::memrchr(p, '\n', take)) {
+                    take = static_cast<size_t>(static_cast<const char*>(lf) - p) + 1;
+                } else if (block->Lines() > 0) {
+                    // The next line does not fit: it starts a block.
+                    StartBlock(true);
+                    continue;
+                } else {
+                    // A line longer than a block has one of its own.
+                    const void* lf = std::memchr(p + take, '\n', available - take);
+                    take = static_cast<size_t>(static_cast<const char*>(lf) - p) + 1;
+                    if (!block->Grow(take, take))
+                        return false;
+                    block->AddRecord(info);
+                    std::memcpy(block->text, p, take);
+                    block->length = take;
+                    ++m_firstLine.back();
+                    longest = std::max(longest, take - 1);
+                    p += take;
+                    continue;
+                }
+            }
+            const size_t room = kMaxBlockLines - block->Lines();
+            size_t lines = FindLineStarts(p, take, static_cast<uint32_t>(old), found, room);
+            if (lines >= room) {
+                lines = room;
+                take = found[lines - 1] - old;
+            }
+            if (!block->Grow(old + take, m_blockBytes))
+                return false;
+            std::memcpy(block->text + old, p, take);
+            // The first line starts where the block's text ended; each "\n" but the last starts
+            // another.
+            if (block->Lines() == 0) {
+                block->info.clear();
+                block->uniform = info;
+            }
+            block->starts.push_back(static_cast<uint16_t>(old));
+            block->starts.insert(block->starts.end(), found, found + lines - 1);
+            size_t start = old;
+            for (size_t k = 0; k < lines; ++k) {
+                longest = std::max(longest, found[k] - start - 1);
+                start = found[k];
+            }
+            block->length = old + take;
+            m_firstLine.back() += lines;
+            p += take;
         }
     } catch (const std::bad_alloc&) {
         // The lines before stay.
         return false;
     }
-    return true;
+    return end == text + size;
 }
 
 void LineBlocks::Clear() {
@@ -420,9 +486,12 @@ void LineBlocks::CheckInvariants() const {
         KORV_ASSERT(m_firstLine[b + 1] == m_firstLine[b] + block.Lines());
         KORV_ASSERT(block.length <= block.capacity && (block.capacity == 0 || block.text != nullptr));
         KORV_ASSERT(block.Lines() <= 1 || block.length <= kMaxShared);
+        KORV_ASSERT(block.Lines() <= kMaxBlockLines);
         KORV_ASSERT(block.Lines() == 0 || block.starts[0] == 0);
-        for (size_t i = 0; i < block.Lines(); ++i)
+        for (size_t i = 0; i < block.Lines(); ++i) {
             KORV_ASSERT(block.Start(i) <= block.End(i));
+            KORV_ASSERT(!block.ended || block.text[block.End(i)] == '\n');
+        }
     }
 }
 

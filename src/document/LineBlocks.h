@@ -63,9 +63,10 @@ public:
     bool ReplaceLines(size_t first, size_t count, const NewLine* lines, size_t n);
     // Adds a line at the end, filling the last block as the file reader goes.
     bool Append(const char* text, size_t length, uint32_t info);
-    // Adds every line of `text` at the end, each ended by one "\n" that is not stored, all with
-    // `info`: the reader's way in for a run of plain lines, one call for thousands of them.
-    // False when memory ran out (the lines before stay); `longest` rises to the longest line.
+    // Adds every line of `text` at the end, each ended by one "\n" that is not part of the line,
+    // all with `info`: the reader's way in for a run of plain lines, one call for thousands of
+    // them. False when memory ran out or the text does not end in "\n" (the lines before stay);
+    // `longest` rises to the longest line.
     bool AppendLines(const char* text, size_t size, uint32_t info, size_t& longest);
     void Clear();
 
@@ -79,6 +80,8 @@ private:
 
     // The block holding the line and the line's index within it.
     size_t Locate(size_t line) const;
+    // Adds an empty last block; `ended`: its lines keep their "\n". Throws std::bad_alloc.
+    void StartBlock(bool ended);
     void Renumber(size_t fromBlock);
     // Records reserved for a new block: about as many lines as a block's text usually holds.
     size_t LinesPerBlock() const { return std::min(kMaxBlockLines, m_blockBytes / 16 + 16); }

@@ -1,0 +1,16 @@
+// Finds where lines start in a run of "\n"-ended text, 32 bytes at a time where the processor
+// allows: the reader's way to fill a block of lines without one search and one copy per line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korv {
+
+// Writes `base` + 1 + the offset of each "\n" in data[0, size) to `out`, in order, and answers how
+// many it wrote. It stops once it has at least `most` of them, and may write up to
+// kLineStartOvershoot more, which `out` must have room for. base + size must not pass 65535.
+inline constexpr size_t kLineStartOvershoot = 31;
+size_t FindLineStarts(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most);
+
+} // namespace korv
