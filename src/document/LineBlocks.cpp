@@ -349,8 +349,11 @@ bool LineBlocks::ReplaceLines(size_t first, size_t count, const NewLine* lines, 
 }
 
 void LineBlocks::StartBlock(bool ended) {
-    m_firstLine.reserve(m_blocks.size() + 2);
-    m_blocks.reserve(m_blocks.size() + 1);
+    // Room grows by half at a time: an exact reservation would move every block for each new one.
+    if (m_blocks.size() == m_blocks.capacity())
+        m_blocks.reserve(m_blocks.size() + m_blocks.size() / 2 + 16);
+    if (m_firstLine.size() + 1 > m_firstLine.capacity())
+        m_firstLine.reserve(m_firstLine.size() + m_firstLine.size() / 2 + 16);
     // Nothing below throws but the reservation of the records, which leaves an empty last block.
     m_blocks.emplace_back();
     m_firstLine.push_back(m_firstLine.back());

@@ -2,30 +2,28 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KORV_LINE_SCAN_X86 1
 #endif
 
 namespace korv {
+namespace {
 
-size_t FindLineStarts(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most) {
-    size_t n = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    // A 32-bit mask of the "\n" bytes of each 32-byte group; one store per line found.
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 32 <= size && n < most; i += 32) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
-        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lf))) |
-                        (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lf))) << 16);
-        const uint32_t at = base + static_cast<uint32_t>(i) + 1;
-        while (mask) {
-            out[n++] = static_cast<uint16_t>(at + static_cast<uint32_t>(__builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
+// Writes at + the index of each set bit of `mask` to `to`; answers how many. (Writing a fixed
+// number whatever the count, to spare the branch, measured slower.)
+inline __attribute__((always_inline)) size_t Flatten(uint64_t mask, uint32_t at, uint16_t* to) {
+    size_t count = 0;
+    while (mask) {
+        to[count++] = static_cast<uint16_t>(at + static_cast<uint32_t>(__builtin_ctzll(mask)));
+        mask &= mask - 1;
     }
-#endif
+    return count;
+}
+
+// The bytes after the last whole group, one line end at a time; the portable way for all of them.
+size_t FindTail(const char* data, size_t i, size_t size, uint32_t base, uint16_t* out, size_t n,
+                size_t most) {
     while (i < size && n < most) {
         const void* found = std::memchr(data + i, '\n', size - i);
         if (!found)
@@ -34,6 +32,70 @@ size_t FindLineStarts(const char* data, size_t size, uint32_t base, uint16_t* ou
         out[n++] = static_cast<uint16_t>(base + i);
     }
     return n;
+}
+
+#if KORV_LINE_SCAN_X86
+// 64 bytes a step: four 16-byte compares (SSE2, always there on x86-64).
+size_t FindSse2(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    size_t n = 0, i = 0;
+    for (; i + 64 <= size && n < most; i += 64) {
+        uint64_t mask = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * part));
+            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+                    << (16 * part);
+        }
+        n += Flatten(mask, base + static_cast<uint32_t>(i) + 1, out + n);
+    }
+    return FindTail(data, i, size, base, out, n, most);
+}
+
+// The same with two 32-byte compares and the bit instructions of processors that have AVX2.
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) size_t FindAvx2(const char* data, size_t size, uint32_t base,
+                                                                uint16_t* out, size_t most) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    size_t n = 0, i = 0;
+    for (; i + 64 <= size && n < most; i += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+        const uint64_t mask =
+            static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)))) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lf))))
+             << 32);
+        n += Flatten(mask, base + static_cast<uint32_t>(i) + 1, out + n);
+    }
+    return FindTail(data, i, size, base, out, n, most);
+}
+
+bool HasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+}
+#endif
+
+} // namespace
+
+size_t FindLineStarts(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most) {
+#if KORV_LINE_SCAN_X86
+    static const LineStartFinder find = HasAvx2() ? FindAvx2 : FindSse2;
+    return find(data, size, base, out, most);
+#else
+    return FindTail(data, 0, size, base, out, 0, most);
+#endif
+}
+
+std::vector<LineStartFinder> LineStartFinders() {
+    std::vector<LineStartFinder> finders;
+#if KORV_LINE_SCAN_X86
+    if (HasAvx2())
+        finders.push_back(FindAvx2);
+    finders.push_back(FindSse2);
+#endif
+    finders.push_back([](const char* data, size_t size, uint32_t base, uint16_t* out, size_t most) {
+        return FindTail(data, 0, size, base, out, 0, most);
+    });
+    return finders;
 }
 
 } // namespace korv

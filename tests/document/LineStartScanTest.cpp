@@ -1,5 +1,6 @@
-// The line-start scan against a byte-by-byte search: line ends on either side of the 32-byte
-// groups and in the bytes after the last group, and the stop after enough of them.
+// The line-start scan, each way of it, against a byte-by-byte search: line ends on either side
+// of the 16-, 32- and 64-byte groups and in the bytes after the last group, and the stop after enough of
+// them.
 #include "document/LineStartScan.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,16 @@
 
 namespace korv {
 namespace {
+
+// Every way of the scan the processor has, each with a few bounds.
+std::vector<std::pair<LineStartFinder, size_t>> Combinations() {
+    std::vector<std::pair<LineStartFinder, size_t>> combinations;
+    for (const LineStartFinder find : LineStartFinders()) {
+        for (const size_t most : {size_t(1), size_t(3), size_t(1000)})
+            combinations.emplace_back(find, most);
+    }
+    return combinations;
+}
 
 TEST(LineStartScanTest, FindsEveryLineEndAsAByteByByteSearchDoes) {
     std::vector<std::string> texts = {"", "\n", "abc", std::string(64, '\n'), std::string(95, 'x') + "\n"};
@@ -25,9 +36,9 @@ TEST(LineStartScanTest, FindsEveryLineEndAsAByteByByteSearchDoes) {
                 if (text[i] == '\n')
                     expected.push_back(static_cast<uint16_t>(base + i + 1));
             }
-            for (const size_t most : {size_t(1), size_t(3), size_t(1000)}) {
+            for (const auto& [find, most] : Combinations()) {
                 std::vector<uint16_t> out(most + kLineStartOvershoot);
-                const size_t n = FindLineStarts(text.data(), text.size(), base, out.data(), most);
+                const size_t n = find(text.data(), text.size(), base, out.data(), most);
                 // All of them, or at least `most` of them, the first ones in order.
                 ASSERT_TRUE(n == expected.size() || (n >= most && n <= most + kLineStartOvershoot))
                     << text.size() << " bytes, most " << most;
