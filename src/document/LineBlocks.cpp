@@ -1,6 +1,7 @@
 #include "document/LineBlocks.h"
 
 #include "document/LineStartScan.h"
+#include "document/TextRegion.h"
 #include "platform/Assert.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ bool Within(const char* p, const char* begin, size_t size) {
 } // namespace
 
 struct LineBlocks::Block {
-    char* text = nullptr; // malloc'd; the lines' text back to back
+    char* text = nullptr; // malloc'd, or a piece of `region`; the lines' text back to back
     size_t length = 0;
     size_t capacity = 0;
     // Where each line starts in `text`: 16 bits suffice, since a block of several lines holds
@@ -36,15 +37,20 @@ struct LineBlocks::Block {
     // by the reader straight from the bytes as they came. An edit that rebuilds the block makes a
     // plain one; an edit within a line keeps the layout.
     bool ended = false;
+    // The region `text` is a piece of (a block the reader filled): it is never grown in place,
+    // and a growth moves the text to memory of its own.
+    TextRegion* region = nullptr;
 
     Block() = default;
     Block(Block&& other) noexcept
         : text(std::exchange(other.text, nullptr)), length(std::exchange(other.length, 0)),
           capacity(std::exchange(other.capacity, 0)), starts(std::move(other.starts)),
-          info(std::move(other.info)), uniform(other.uniform), ended(other.ended) {}
+          info(std::move(other.info)), uniform(other.uniform), ended(other.ended),
+          region(std::exchange(other.region, nullptr)) {}
     Block& operator=(Block&& other) noexcept {
         if (this != &other) {
-            std::free(text);
+            FreeText();
+            region = std::exchange(other.region, nullptr);
             text = std::exchange(other.text, nullptr);
             length = std::exchange(other.length, 0);
             capacity = std::exchange(other.capacity, 0);
@@ -55,7 +61,15 @@ struct LineBlocks::Block {
         }
         return *this;
     }
-    ~Block() { std::free(text); }
+    ~Block() { FreeText(); }
+    void FreeText() {
+        if (region)
+            region->Release();
+        else
+            std::free(text);
+        region = nullptr;
+        text = nullptr;
+    }
 
     size_t Lines() const { return starts.size(); }
     uint32_t InfoAt(size_t i) const { return info.empty() ? uniform : info[i]; }
@@ -97,6 +111,21 @@ struct LineBlocks::Block {
         if (needed <= capacity)
             return true;
         const size_t roomy = std::max(needed, least);
+        if (region) {
+            size_t size = roomy;
+            void* moved = std::malloc(size);
+            if (!moved)
+                moved = std::malloc(size = needed);
+            if (!moved)
+                return false;
+            if (length)
+                std::memcpy(moved, text, length);
+            region->Release();
+            region = nullptr;
+            text = static_cast<char*>(moved);
+            capacity = size;
+            return true;
+        }
         void* grown = std::realloc(text, roomy);
         size_t size = roomy;
         if (!grown && roomy > needed) {
@@ -111,7 +140,12 @@ struct LineBlocks::Block {
     }
     // Gives a finished block's unused room back: its text shrinks in place.
     void Seal() {
-        if (capacity > length) {
+        if (region) {
+            region->Trim(text, length);
+            capacity = length;
+            if (length == 0)
+                FreeText();
+        } else if (capacity > length) {
             if (length == 0) {
                 std::free(text);
                 text = nullptr;
@@ -172,7 +206,24 @@ private:
 
 LineBlocks::LineBlocks(size_t blockBytes) : m_blockBytes(std::clamp<size_t>(blockBytes, 1, kMaxShared)) {}
 
-LineBlocks::~LineBlocks() = default;
+LineBlocks::~LineBlocks() {
+    Clear();
+}
+
+void LineBlocks::GiveRegionText(Block& block) {
+    char* piece = m_region ? m_region->Carve(m_blockBytes) : nullptr;
+    if (!piece) {
+        if (m_region)
+            m_region->Release();
+        m_region = TextRegion::Map(kRegionBytes);
+        piece = m_region ? m_region->Carve(m_blockBytes) : nullptr;
+        if (!piece)
+            return; // the block's text comes from malloc as usual
+    }
+    block.text = piece;
+    block.capacity = m_blockBytes;
+    block.region = m_region;
+}
 
 size_t LineBlocks::Locate(size_t line) const {
     KORV_ASSERT(line < Size());
@@ -283,7 +334,7 @@ bool LineBlocks::ReplaceInLine(size_t line, size_t from, size_t to, const char* 
         block.starts[j] = static_cast<uint16_t>(block.starts[j] + delta);
 
     // A block that lost most of its text gives memory back, keeping room for regrowth.
-    if (block.capacity > 4096 && block.length < block.capacity / 4) {
+    if (!block.region && block.capacity > 4096 && block.length < block.capacity / 4) {
         const size_t smaller = block.length + block.length / 2 + 64;
         if (void* shrunk = std::realloc(block.text, smaller)) {
             block.text = static_cast<char*>(shrunk);
@@ -434,6 +485,8 @@ bool LineBlocks::AppendLines(const char* text, size_t size, uint32_t info, size_
                     continue;
                 }
             }
+            if (!block->text && m_appendedBytes >= kRegionAfter)
+                GiveRegionText(*block);
             const size_t room = kMaxBlockLines - block->Lines();
             size_t lines = FindLineStarts(p, take, static_cast<uint32_t>(old), found, room);
             if (lines >= room) {
@@ -458,6 +511,7 @@ bool LineBlocks::AppendLines(const char* text, size_t size, uint32_t info, size_
             }
             block->length = old + take;
             m_firstLine.back() += lines;
+            m_appendedBytes += take;
             p += take;
         }
     } catch (const std::bad_alloc&) {
@@ -469,6 +523,10 @@ bool LineBlocks::AppendLines(const char* text, size_t size, uint32_t info, size_
 
 void LineBlocks::Clear() {
     m_blocks.clear();
+    if (m_region)
+        m_region->Release();
+    m_region = nullptr;
+    m_appendedBytes = 0;
     m_blocks.shrink_to_fit();
     m_firstLine.assign(1, 0);
     m_firstLine.shrink_to_fit();
@@ -488,6 +546,7 @@ void LineBlocks::CheckInvariants() const {
         KORV_ASSERT(block.info.empty() || block.info.size() == block.Lines());
         KORV_ASSERT(m_firstLine[b + 1] == m_firstLine[b] + block.Lines());
         KORV_ASSERT(block.length <= block.capacity && (block.capacity == 0 || block.text != nullptr));
+        KORV_ASSERT(!block.region || block.region->Holds(block.text));
         KORV_ASSERT(block.Lines() <= 1 || block.length <= kMaxShared);
         KORV_ASSERT(block.Lines() <= kMaxBlockLines);
         KORV_ASSERT(block.Lines() == 0 || block.starts[0] == 0);

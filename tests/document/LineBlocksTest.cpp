@@ -217,6 +217,49 @@ TEST(LineBlocks, ReadTextKeepsTheBoundsOfABlock) {
     }
 }
 
+// A read of many megabytes keeps its blocks' text in large regions: its lines read back as read,
+// and edits that grow lines, copy text between them and remove most of the blocks (giving regions
+// back while others still hold text) leave the lines right.
+TEST(LineBlocks, LargeReadsTakeEditsAndGiveTheirMemoryBack) {
+    std::vector<std::string> model;
+    std::string text;
+    for (int i = 0; text.size() < (size_t(12) << 20); ++i) {
+        model.push_back("line " + std::to_string(i) + std::string(static_cast<size_t>(i % 61), '.'));
+        text += model.back() + "\n";
+    }
+    LineBlocks blocks;
+    size_t longest = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.rfind('\n', std::min(text.size(), at + (size_t(256) << 10)) - 1) + 1;
+        ASSERT_TRUE(blocks.AppendLines(text.data() + at, end - at, 5, longest));
+        at = end;
+    }
+    auto expectModel = [&](const char* where) {
+        blocks.CheckInvariants();
+        ASSERT_EQ(blocks.Size(), model.size()) << where;
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(blocks.Text(i), model[i]) << where << " line " << i;
+    };
+    expectModel("read");
+    const size_t last = model.size() - 1;
+    for (const size_t line : {last, last - 5000, last / 2, size_t(10)}) {
+        // Grown past its block's room, with text of another line of the same region.
+        const std::string_view source = blocks.Text(line - 1);
+        model[line].insert(3, std::string(source));
+        ASSERT_TRUE(blocks.ReplaceInLine(line, 3, 3, source.data(), source.size()));
+        model[line - 1].erase(0, 2);
+        ASSERT_TRUE(blocks.ReplaceInLine(line - 1, 0, 2, nullptr, 0));
+    }
+    expectModel("lines edited");
+    const size_t first = 1000, count = model.size() - 2000;
+    ASSERT_TRUE(blocks.ReplaceLines(first, count, nullptr, 0));
+    model.erase(model.begin() + first, model.begin() + static_cast<std::ptrdiff_t>(first + count));
+    expectModel("most lines removed");
+    ASSERT_TRUE(blocks.Append("after", 5, 5));
+    model.push_back("after");
+    expectModel("appended");
+}
+
 // What the buffer must hold, kept as simply as possible.
 struct ModelLine {
     std::string text;
