@@ -488,20 +488,24 @@ bool LineBlocks::AppendLines(const char* text, size_t size, uint32_t info, size_
             if (!block->text && m_appendedBytes >= kRegionAfter)
                 GiveRegionText(*block);
             const size_t room = kMaxBlockLines - block->Lines();
-            size_t lines = FindLineStarts(p, take, static_cast<uint32_t>(old), found, room);
+            if (!block->Grow(old + take, m_blockBytes))
+                return false;
+            // The bytes are copied into the block in the same pass that finds their line ends.
+            size_t lines =
+                FindLineStarts(p, take, static_cast<uint32_t>(old), found, room, block->text + old);
             if (lines >= room) {
                 lines = room;
                 take = found[lines - 1] - old;
             }
-            if (!block->Grow(old + take, m_blockBytes))
-                return false;
-            std::memcpy(block->text + old, p, take);
             // The first line starts where the block's text ended; each "\n" but the last starts
             // another.
             if (block->Lines() == 0) {
                 block->info.clear();
                 block->uniform = info;
             }
+            // Room first, so that nothing below fails halfway.
+            if (block->starts.capacity() < block->Lines() + lines)
+                block->starts.reserve(std::max(block->Lines() + lines, block->starts.capacity() * 2));
             block->starts.push_back(static_cast<uint16_t>(old));
             block->starts.insert(block->starts.end(), found, found + lines - 1);
             size_t start = old;

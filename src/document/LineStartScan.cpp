@@ -31,8 +31,10 @@ inline __attribute__((always_inline)) size_t Flatten(uint64_t mask, uint32_t at,
 }
 
 // The bytes after the last whole group, one line end at a time; the portable way for all of them.
-size_t FindTail(const char* data, size_t i, size_t size, uint32_t base, uint16_t* out, size_t n,
-                size_t most) {
+size_t FindTail(const char* data, size_t i, size_t size, uint32_t base, uint16_t* out, size_t n, size_t most,
+                char* copy) {
+    if (copy && i < size)
+        std::memcpy(copy + i, data + i, size - i);
     while (i < size && n < most) {
         const void* found = std::memchr(data + i, '\n', size - i);
         if (!found)
@@ -45,36 +47,42 @@ size_t FindTail(const char* data, size_t i, size_t size, uint32_t base, uint16_t
 
 #if KORV_LINE_SCAN_X86
 // 64 bytes a step: four 16-byte compares (SSE2, always there on x86-64).
-size_t FindSse2(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most) {
+size_t FindSse2(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most, char* copy) {
     const __m128i lf = _mm_set1_epi8('\n');
     size_t n = 0, i = 0;
     for (; i + 64 <= size && n < most; i += 64) {
         uint64_t mask = 0;
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * part));
+            if (copy)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i + 16 * part), bytes);
             mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
                     << (16 * part);
         }
         n += Flatten(mask, base + static_cast<uint32_t>(i) + 1, out + n);
     }
-    return FindTail(data, i, size, base, out, n, most);
+    return FindTail(data, i, size, base, out, n, most, copy);
 }
 
 // The same with two 32-byte compares and the bit instructions of processors that have AVX2.
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) size_t FindAvx2(const char* data, size_t size, uint32_t base,
-                                                                uint16_t* out, size_t most) {
+                                                                uint16_t* out, size_t most, char* copy) {
     const __m256i lf = _mm256_set1_epi8('\n');
     size_t n = 0, i = 0;
     for (; i + 64 <= size && n < most; i += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+        if (copy) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i + 32), high);
+        }
         const uint64_t mask =
             static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)))) |
             (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lf))))
              << 32);
         n += Flatten(mask, base + static_cast<uint32_t>(i) + 1, out + n);
     }
-    return FindTail(data, i, size, base, out, n, most);
+    return FindTail(data, i, size, base, out, n, most, copy);
 }
 
 bool HasAvx2() {
@@ -83,14 +91,18 @@ bool HasAvx2() {
 }
 #endif
 
+size_t FindPortable(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most, char* copy) {
+    return FindTail(data, 0, size, base, out, 0, most, copy);
+}
+
 } // namespace
 
-size_t FindLineStarts(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most) {
+size_t FindLineStarts(const char* data, size_t size, uint32_t base, uint16_t* out, size_t most, char* copy) {
 #if KORV_LINE_SCAN_X86
     static const LineStartFinder find = HasAvx2() ? FindAvx2 : FindSse2;
-    return find(data, size, base, out, most);
+    return find(data, size, base, out, most, copy);
 #else
-    return FindTail(data, 0, size, base, out, 0, most);
+    return FindPortable(data, size, base, out, most, copy);
 #endif
 }
 
@@ -101,9 +113,7 @@ std::vector<LineStartFinder> LineStartFinders() {
         finders.push_back(FindAvx2);
     finders.push_back(FindSse2);
 #endif
-    finders.push_back([](const char* data, size_t size, uint32_t base, uint16_t* out, size_t most) {
-        return FindTail(data, 0, size, base, out, 0, most);
-    });
+    finders.push_back(FindPortable);
     return finders;
 }
 

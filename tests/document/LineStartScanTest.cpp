@@ -38,7 +38,11 @@ TEST(LineStartScanTest, FindsEveryLineEndAsAByteByByteSearchDoes) {
             }
             for (const auto& [find, most] : Combinations()) {
                 std::vector<uint16_t> out(most + kLineStartOvershoot);
-                const size_t n = find(text.data(), text.size(), base, out.data(), most);
+                // The bytes are copied whole, wherever the scan stops.
+                std::string copy(text.size(), '?');
+                const size_t n = find(text.data(), text.size(), base, out.data(), most, copy.data());
+                EXPECT_EQ(copy, text);
+                EXPECT_EQ(find(text.data(), text.size(), base, out.data(), most, nullptr), n);
                 // All of them, or at least `most` of them, the first ones in order.
                 ASSERT_TRUE(n == expected.size() || (n >= most && n <= most + kLineStartOvershoot))
                     << text.size() << " bytes, most " << most;
