@@ -14,9 +14,13 @@ DocumentStreamReader::DocumentStreamReader(std::string name, uint64_t maxBytes)
     : m_name(std::move(name)), m_limit(maxBytes ? maxBytes : LargestReadableFile()),
       m_buffer(std::make_unique<LineBuffer>()), m_splitter(*m_buffer) {}
 
-DocumentStreamReader::~DocumentStreamReader() = default;
+DocumentStreamReader::~DocumentStreamReader() {
+    m_background.reset();
+}
 
 bool DocumentStreamReader::Refuse(DocumentReadResult::Status status, std::string text) {
+    // The split thread stops before the lines it works on are dropped.
+    m_background.reset();
     m_mode = Mode::Failed;
     m_failStatus = status;
     m_failure = std::move(text);
@@ -26,13 +30,24 @@ bool DocumentStreamReader::Refuse(DocumentReadResult::Status status, std::string
     return false;
 }
 
+bool DocumentStreamReader::RefuseSplit() {
+    return Refuse(DocumentReadResult::OutOfMemory,
+                  StrFormat("There is not enough memory to hold \"%s\" (or it has a line longer than 2 GB).",
+                            m_name.c_str()));
+}
+
 bool DocumentStreamReader::FeedPlain(const char* data, size_t size) {
+    if (!m_backgroundTried && m_total >= kBackgroundAfter) {
+        m_backgroundTried = true;
+        m_background = std::make_unique<BackgroundSplitter>(m_splitter, m_utf8);
+        if (!m_background->Started())
+            m_background.reset();
+    }
+    if (m_background)
+        return m_background->Feed(data, size) || RefuseSplit();
     m_utf8.Feed(data, size);
     if (!m_splitter.Feed(data, size))
-        return Refuse(
-            DocumentReadResult::OutOfMemory,
-            StrFormat("There is not enough memory to hold \"%s\" (or it has a line longer than 2 GB).",
-                      m_name.c_str()));
+        return RefuseSplit();
     return true;
 }
 
@@ -94,7 +109,13 @@ bool DocumentStreamReader::Finish(const DocumentReadOptions& options, DocumentRe
             m_failure = result.message;
         return ok;
     }
-    if (!m_splitter.Finish())
+    if (m_background) {
+        const bool split = m_background->Finish();
+        m_background.reset();
+        if (!split)
+            RefuseSplit();
+    }
+    if (m_mode != Mode::Failed && !m_splitter.Finish())
         Refuse(DocumentReadResult::OutOfMemory,
                StrFormat("There is not enough memory to hold \"%s\".", m_name.c_str()));
     if (m_mode == Mode::Failed) {

@@ -4,6 +4,7 @@
 // asks for. The buffer becomes a document's only when the caller adopts it after Finish.
 #pragma once
 
+#include "document/BackgroundSplitter.h"
 #include "document/DocumentReader.h"
 #include "document/LineSplitter.h"
 #include "platform/Utf8.h"
@@ -40,6 +41,7 @@ private:
     enum class Mode { Deciding, Plain, Encrypted, Failed };
     bool FeedPlain(const char* data, size_t size);
     bool Refuse(DocumentReadResult::Status status, std::string text);
+    bool RefuseSplit();
 
     std::string m_name;
     uint64_t m_limit;
@@ -52,6 +54,11 @@ private:
     Utf8Validator m_utf8;
     DocumentReadResult::Status m_failStatus = DocumentReadResult::Ok;
     std::string m_failure;
+    // Past the first bytes of a plain text, the split runs on a thread of its own while the
+    // next bytes arrive; declared last, so that it stops before what it uses goes.
+    static constexpr uint64_t kBackgroundAfter = uint64_t(2) << 20;
+    bool m_backgroundTried = false;
+    std::unique_ptr<BackgroundSplitter> m_background;
 };
 
 } // namespace korv

@@ -1,5 +1,7 @@
 #include "document/LineBlocks.h"
 
+#include "document/LineStartScan.h"
+#include "document/TextRegion.h"
 #include "platform/Assert.h"
 
 #include <algorithm>
@@ -21,7 +23,7 @@ bool Within(const char* p, const char* begin, size_t size) {
 } // namespace
 
 struct LineBlocks::Block {
-    char* text = nullptr; // malloc'd; the lines' text back to back
+    char* text = nullptr; // malloc'd, or a piece of `region`; the lines' text back to back
     size_t length = 0;
     size_t capacity = 0;
     // Where each line starts in `text`: 16 bits suffice, since a block of several lines holds
@@ -31,25 +33,43 @@ struct LineBlocks::Block {
     // from a file, whose lines mostly share one line-end kind and have no state or marks yet.
     std::vector<uint32_t> info;
     uint32_t uniform = 0;
+    // Every line is followed by one "\n" kept in `text` but not part of the line: a block filled
+    // by the reader straight from the bytes as they came. An edit that rebuilds the block makes a
+    // plain one; an edit within a line keeps the layout.
+    bool ended = false;
+    // The region `text` is a piece of (a block the reader filled): it is never grown in place,
+    // and a growth moves the text to memory of its own.
+    TextRegion* region = nullptr;
 
     Block() = default;
     Block(Block&& other) noexcept
         : text(std::exchange(other.text, nullptr)), length(std::exchange(other.length, 0)),
           capacity(std::exchange(other.capacity, 0)), starts(std::move(other.starts)),
-          info(std::move(other.info)), uniform(other.uniform) {}
+          info(std::move(other.info)), uniform(other.uniform), ended(other.ended),
+          region(std::exchange(other.region, nullptr)) {}
     Block& operator=(Block&& other) noexcept {
         if (this != &other) {
-            std::free(text);
+            FreeText();
+            region = std::exchange(other.region, nullptr);
             text = std::exchange(other.text, nullptr);
             length = std::exchange(other.length, 0);
             capacity = std::exchange(other.capacity, 0);
             starts = std::move(other.starts);
             info = std::move(other.info);
             uniform = other.uniform;
+            ended = other.ended;
         }
         return *this;
     }
-    ~Block() { std::free(text); }
+    ~Block() { FreeText(); }
+    void FreeText() {
+        if (region)
+            region->Release();
+        else
+            std::free(text);
+        region = nullptr;
+        text = nullptr;
+    }
 
     size_t Lines() const { return starts.size(); }
     uint32_t InfoAt(size_t i) const { return info.empty() ? uniform : info[i]; }
@@ -59,10 +79,13 @@ struct LineBlocks::Block {
         info.assign(Lines(), uniform);
     }
     size_t Start(size_t i) const { return starts[i]; }
-    size_t End(size_t i) const { return i + 1 < starts.size() ? starts[i + 1] : length; }
+    size_t End(size_t i) const {
+        return (i + 1 < starts.size() ? starts[i + 1] : length) - static_cast<size_t>(ended);
+    }
     // Whether a line of `more` bytes may join the block's lines.
     bool Takes(size_t more, size_t blockBytes) const {
-        return Lines() == 0 || (length + more <= blockBytes && Lines() < kMaxBlockLines);
+        return Lines() == 0 ||
+               (length + more + static_cast<size_t>(ended) <= blockBytes && Lines() < kMaxBlockLines);
     }
     void Reserve(size_t lines) { starts.reserve(lines); }
     // Adds a line's record; the caller copies its text to the end. Throws std::bad_alloc.
@@ -88,6 +111,21 @@ struct LineBlocks::Block {
         if (needed <= capacity)
             return true;
         const size_t roomy = std::max(needed, least);
+        if (region) {
+            size_t size = roomy;
+            void* moved = std::malloc(size);
+            if (!moved)
+                moved = std::malloc(size = needed);
+            if (!moved)
+                return false;
+            if (length)
+                std::memcpy(moved, text, length);
+            region->Release();
+            region = nullptr;
+            text = static_cast<char*>(moved);
+            capacity = size;
+            return true;
+        }
         void* grown = std::realloc(text, roomy);
         size_t size = roomy;
         if (!grown && roomy > needed) {
@@ -102,7 +140,12 @@ struct LineBlocks::Block {
     }
     // Gives a finished block's unused room back: its text shrinks in place.
     void Seal() {
-        if (capacity > length) {
+        if (region) {
+            region->Trim(text, length);
+            capacity = length;
+            if (length == 0)
+                FreeText();
+        } else if (capacity > length) {
             if (length == 0) {
                 std::free(text);
                 text = nullptr;
@@ -163,7 +206,24 @@ private:
 
 LineBlocks::LineBlocks(size_t blockBytes) : m_blockBytes(std::clamp<size_t>(blockBytes, 1, kMaxShared)) {}
 
-LineBlocks::~LineBlocks() = default;
+LineBlocks::~LineBlocks() {
+    Clear();
+}
+
+void LineBlocks::GiveRegionText(Block& block) {
+    char* piece = m_region ? m_region->Carve(m_blockBytes) : nullptr;
+    if (!piece) {
+        if (m_region)
+            m_region->Release();
+        m_region = TextRegion::Map(kRegionBytes);
+        piece = m_region ? m_region->Carve(m_blockBytes) : nullptr;
+        if (!piece)
+            return; // the block's text comes from malloc as usual
+    }
+    block.text = piece;
+    block.capacity = m_blockBytes;
+    block.region = m_region;
+}
 
 size_t LineBlocks::Locate(size_t line) const {
     KORV_ASSERT(line < Size());
@@ -274,7 +334,7 @@ bool LineBlocks::ReplaceInLine(size_t line, size_t from, size_t to, const char* 
         block.starts[j] = static_cast<uint16_t>(block.starts[j] + delta);
 
     // A block that lost most of its text gives memory back, keeping room for regrowth.
-    if (block.capacity > 4096 && block.length < block.capacity / 4) {
+    if (!block.region && block.capacity > 4096 && block.length < block.capacity / 4) {
         const size_t smaller = block.length + block.length / 2 + 64;
         if (void* shrunk = std::realloc(block.text, smaller)) {
             block.text = static_cast<char*>(shrunk);
@@ -339,25 +399,39 @@ bool LineBlocks::ReplaceLines(size_t first, size_t count, const NewLine* lines, 
     return true;
 }
 
+void LineBlocks::StartBlock(bool ended) {
+    // Room grows by half at a time: an exact reservation would move every block for each new one.
+    if (m_blocks.size() == m_blocks.capacity())
+        m_blocks.reserve(m_blocks.size() + m_blocks.size() / 2 + 16);
+    if (m_firstLine.size() + 1 > m_firstLine.capacity())
+        m_firstLine.reserve(m_firstLine.size() + m_firstLine.size() / 2 + 16);
+    // Nothing below throws but the reservation of the records, which leaves an empty last block.
+    m_blocks.emplace_back();
+    m_firstLine.push_back(m_firstLine.back());
+    if (m_blocks.size() > 1)
+        m_blocks[m_blocks.size() - 2].Seal();
+    m_blocks.back().ended = ended;
+    // Room for the usual number of lines at once, so that the records do not grow step by step
+    // and leave a trail of freed pieces behind each block.
+    m_blocks.back().Reserve(LinesPerBlock());
+}
+
 bool LineBlocks::Append(const char* text, size_t length, uint32_t info) {
     try {
         if (m_blocks.empty() || !m_blocks.back().Takes(length, m_blockBytes)) {
-            m_firstLine.reserve(m_blocks.size() + 2);
-            m_blocks.emplace_back();
-            m_firstLine.push_back(m_firstLine.back());
-            if (m_blocks.size() > 1)
-                m_blocks[m_blocks.size() - 2].Seal();
-            // Room for the usual number of lines at once, so that the records do not grow
-            // step by step and leave a trail of freed pieces behind each block.
-            m_blocks.back().Reserve(LinesPerBlock());
+            // A reader that fills blocks from the bytes as they came goes on doing so.
+            StartBlock(!m_blocks.empty() && m_blocks.back().ended);
         }
         Block& block = m_blocks.back();
-        if (!block.Grow(block.length + length, m_blockBytes))
+        const size_t ended = static_cast<size_t>(block.ended);
+        if (!block.Grow(block.length + length + ended, m_blockBytes))
             return false;
         block.AddRecord(info);
         if (length)
             std::memcpy(block.text + block.length, text, length);
-        block.length += length;
+        if (ended)
+            block.text[block.length + length] = '\n';
+        block.length += length + ended;
         ++m_firstLine.back();
         return true;
     } catch (const std::bad_alloc&) {
@@ -366,40 +440,97 @@ bool LineBlocks::Append(const char* text, size_t length, uint32_t info) {
 }
 
 bool LineBlocks::AppendLines(const char* text, size_t size, uint32_t info, size_t& longest) {
+    // The text goes into "ended" blocks as it stands, a block's worth at a time: one copy, then
+    // one scan for the line ends, which give the next lines' starts.
     const char* p = text;
-    const char* const end = text + size;
+    // Lines without their "\n" are not taken.
+    const void* lastLF = size ? ::memrchr(text, '\n', size) : nullptr;
+    const char* const end = lastLF ? static_cast<const char*>(lastLF) + 1 : text;
+    uint16_t found[kMaxBlockLines + kLineStartOvershoot];
     try {
         while (p < end) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            if (!lf)
-                return false;
-            const size_t length = static_cast<size_t>(lf - p);
             Block* block = m_blocks.empty() ? nullptr : &m_blocks.back();
-            // The usual case: one more line of the same kind in a block with room for it.
-            if (block && block->Lines() > 0 && block->info.empty() && block->uniform == info &&
-                block->Takes(length, m_blockBytes)) {
-                if (!block->Grow(block->length + length, m_blockBytes))
-                    return false;
-                block->starts.push_back(static_cast<uint16_t>(block->length));
-                if (length)
-                    std::memcpy(block->text + block->length, p, length);
-                block->length += length;
-                ++m_firstLine.back();
-            } else if (!Append(p, length, info)) {
-                return false;
+            const bool joins = block && block->ended && block->Lines() < kMaxBlockLines &&
+                               (block->Lines() == 0 || (block->info.empty() && block->uniform == info)) &&
+                               block->length < m_blockBytes;
+            if (block && block->Lines() == 0) {
+                // An empty last block (a first line that could not be added) is taken over.
+                block->ended = true;
+            } else if (!joins) {
+                StartBlock(true);
+                block = &m_blocks.back();
             }
-            longest = std::max(longest, length);
-            p = lf + 1;
+            const size_t old = block->length;
+            const size_t available = static_cast<size_t>(end - p);
+            size_t take = std::min(m_blockBytes - old, available);
+            if (take < available && p[take - 1] != '\n') {
+                if (const void* lf = ::memrchr(p, '\n', take)) {
+                    take = static_cast<size_t>(static_cast<const char*>(lf) - p) + 1;
+                } else if (block->Lines() > 0) {
+                    // The next line does not fit: it starts a block.
+                    StartBlock(true);
+                    continue;
+                } else {
+                    // A line longer than a block has one of its own.
+                    const void* lf = std::memchr(p + take, '\n', available - take);
+                    take = static_cast<size_t>(static_cast<const char*>(lf) - p) + 1;
+                    if (!block->Grow(take, take))
+                        return false;
+                    block->AddRecord(info);
+                    std::memcpy(block->text, p, take);
+                    block->length = take;
+                    ++m_firstLine.back();
+                    longest = std::max(longest, take - 1);
+                    p += take;
+                    continue;
+                }
+            }
+            if (!block->text && m_appendedBytes >= kRegionAfter)
+                GiveRegionText(*block);
+            const size_t room = kMaxBlockLines - block->Lines();
+            if (!block->Grow(old + take, m_blockBytes))
+                return false;
+            // The bytes are copied into the block in the same pass that finds their line ends.
+            size_t lines =
+                FindLineStarts(p, take, static_cast<uint32_t>(old), found, room, block->text + old);
+            if (lines >= room) {
+                lines = room;
+                take = found[lines - 1] - old;
+            }
+            // The first line starts where the block's text ended; each "\n" but the last starts
+            // another.
+            if (block->Lines() == 0) {
+                block->info.clear();
+                block->uniform = info;
+            }
+            // Room first, so that nothing below fails halfway.
+            if (block->starts.capacity() < block->Lines() + lines)
+                block->starts.reserve(std::max(block->Lines() + lines, block->starts.capacity() * 2));
+            block->starts.push_back(static_cast<uint16_t>(old));
+            block->starts.insert(block->starts.end(), found, found + lines - 1);
+            size_t start = old;
+            for (size_t k = 0; k < lines; ++k) {
+                longest = std::max(longest, found[k] - start - 1);
+                start = found[k];
+            }
+            block->length = old + take;
+            m_firstLine.back() += lines;
+            m_appendedBytes += take;
+            p += take;
         }
     } catch (const std::bad_alloc&) {
         // The lines before stay.
         return false;
     }
-    return true;
+    return end == text + size;
 }
 
 void LineBlocks::Clear() {
     m_blocks.clear();
+    if (m_region)
+        m_region->Release();
+    m_region = nullptr;
+    m_appendedBytes = 0;
     m_blocks.shrink_to_fit();
     m_firstLine.assign(1, 0);
     m_firstLine.shrink_to_fit();
@@ -419,10 +550,14 @@ void LineBlocks::CheckInvariants() const {
         KORV_ASSERT(block.info.empty() || block.info.size() == block.Lines());
         KORV_ASSERT(m_firstLine[b + 1] == m_firstLine[b] + block.Lines());
         KORV_ASSERT(block.length <= block.capacity && (block.capacity == 0 || block.text != nullptr));
+        KORV_ASSERT(!block.region || block.region->Holds(block.text));
         KORV_ASSERT(block.Lines() <= 1 || block.length <= kMaxShared);
+        KORV_ASSERT(block.Lines() <= kMaxBlockLines);
         KORV_ASSERT(block.Lines() == 0 || block.starts[0] == 0);
-        for (size_t i = 0; i < block.Lines(); ++i)
+        for (size_t i = 0; i < block.Lines(); ++i) {
             KORV_ASSERT(block.Start(i) <= block.End(i));
+            KORV_ASSERT(!block.ended || block.text[block.End(i)] == '\n');
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 
 namespace korv {
 
+class TextRegion;
+
 class LineBlocks {
 public:
     // Bytes of text a block is filled to when blocks are built (at most kMaxShared); a block
@@ -63,9 +65,10 @@ public:
     bool ReplaceLines(size_t first, size_t count, const NewLine* lines, size_t n);
     // Adds a line at the end, filling the last block as the file reader goes.
     bool Append(const char* text, size_t length, uint32_t info);
-    // Adds every line of `text` at the end, each ended by one "\n" that is not stored, all with
-    // `info`: the reader's way in for a run of plain lines, one call for thousands of them.
-    // False when memory ran out (the lines before stay); `longest` rises to the longest line.
+    // Adds every line of `text` at the end, each ended by one "\n" that is not part of the line,
+    // all with `info`: the reader's way in for a run of plain lines, one call for thousands of
+    // them. False when memory ran out or the text does not end in "\n" (the lines before stay);
+    // `longest` rises to the longest line.
     bool AppendLines(const char* text, size_t size, uint32_t info, size_t& longest);
     void Clear();
 
@@ -79,6 +82,15 @@ private:
 
     // The block holding the line and the line's index within it.
     size_t Locate(size_t line) const;
+    // Adds an empty last block; `ended`: its lines keep their "\n". Throws std::bad_alloc.
+    void StartBlock(bool ended);
+    // Gives an empty block a block's worth of room in the reader's current region, or leaves it
+    // without when no region can be mapped.
+    void GiveRegionText(Block& block);
+
+    // Once a reader has appended this much, its blocks' text comes from regions of this size.
+    static constexpr size_t kRegionAfter = size_t(4) << 20;
+    static constexpr size_t kRegionBytes = size_t(4) << 20;
     void Renumber(size_t fromBlock);
     // Records reserved for a new block: about as many lines as a block's text usually holds.
     size_t LinesPerBlock() const { return std::min(kMaxBlockLines, m_blockBytes / 16 + 16); }
@@ -89,6 +101,10 @@ private:
     size_t m_blockBytes;
     // The block of the last lookup: lines are mostly read in order.
     mutable std::atomic<size_t> m_hint{0};
+    // The region the reader's blocks are carved from (one use of it is ours), and the bytes
+    // appended by runs of lines since the last Clear.
+    TextRegion* m_region = nullptr;
+    size_t m_appendedBytes = 0;
 };
 
 } // namespace korv

@@ -114,5 +114,56 @@ TEST(DocumentStreamReaderTest, ATextTooLargeStopsTheReading) {
     EXPECT_EQ(result.message, reader.Failure());
 }
 
+// A text of several megabytes is split on a thread of its own as it arrives: the lines, file
+// type and encoding are still those of the whole text read at once, whatever falls on the
+// boundaries of the thread's buffers; a refusal or a reader dropped halfway stops the thread.
+TEST(DocumentStreamReaderTest, ALargeTextSplitWhileItArrivesReadsAsTheWholeText) {
+    std::string text;
+    for (int i = 0; text.size() < (size_t(7) << 20); ++i)
+        text += "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 50), 'x') + "\n";
+    // A DOS line, a lone CR and a two-byte character across the 1 MiB buffer boundaries.
+    text.replace((size_t(3) << 20) - 1, 2, "\r\n");
+    text.replace((size_t(4) << 20) - 1, 1, "\r");
+    text.replace((size_t(5) << 20) - 1, 2, "\xC3\xA9");
+    text += "no final end";
+    const struct {
+        const char* name;
+        std::string text;
+        bool validUtf8;
+    } cases[] = {
+        {"mixed line ends", text, true},
+        {"a bad byte late", text + "\xFF\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineBuffer whole;
+        const int fileType = SplitIntoLines(whole, c.text.data(), c.text.size());
+        DocumentStreamReader reader("//site/big.c");
+        ASSERT_TRUE(FeedInPieces(reader, c.text, (size_t(256) << 10) + 7));
+        DocumentReadResult result;
+        ASSERT_TRUE(reader.Finish(DocumentReadOptions(), result)) << result.message;
+        EXPECT_EQ(result.fileType, fileType);
+        EXPECT_EQ(result.validUtf8, c.validUtf8);
+        EXPECT_EQ(result.bytes, c.text.size());
+        const std::unique_ptr<LineBuffer> buffer = reader.TakeBuffer();
+        ASSERT_TRUE(buffer);
+        buffer->CheckInvariants();
+        EXPECT_EQ(Lines(*buffer), Lines(whole));
+    }
+    {
+        // Too large, found while the thread splits.
+        DocumentStreamReader reader("//site/big.c", size_t(5) << 20);
+        EXPECT_FALSE(FeedInPieces(reader, text, size_t(256) << 10));
+        DocumentReadResult result;
+        EXPECT_FALSE(reader.Finish(DocumentReadOptions(), result));
+        EXPECT_EQ(result.status, DocumentReadResult::TooLarge);
+    }
+    {
+        // Dropped halfway, as a broken transfer leaves it.
+        DocumentStreamReader reader("//site/big.c");
+        ASSERT_TRUE(FeedInPieces(reader, text.substr(0, size_t(6) << 20), size_t(256) << 10));
+    }
+}
+
 } // namespace
 } // namespace korv

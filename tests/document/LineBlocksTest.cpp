@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,7 +47,20 @@ TEST(LineBlocks, RandomEditsMatchAVectorOfLines) {
             const std::string where =
                 "block size " + std::to_string(blockBytes) + " step " + std::to_string(step);
             const int action = static_cast<int>(random() % 6);
-            if (action == 0 || model.empty()) { // append
+            if ((action == 0 || model.empty()) && random() % 2) { // append a run of lines as read
+                std::string run;
+                const uint32_t info = random() % 4 == 0 ? nextInfo++ : 7;
+                size_t longest = 0, longestBefore = random() % 50;
+                for (size_t n = 1 + random() % 40; n > 0; --n) {
+                    const std::string text = randomText();
+                    run += text + "\n";
+                    model.push_back({text, info});
+                    longest = std::max(longest, text.size());
+                }
+                size_t reported = longestBefore;
+                ASSERT_TRUE(blocks.AppendLines(run.data(), run.size(), info, reported));
+                ASSERT_EQ(reported, std::max(longest, longestBefore)) << where;
+            } else if (action == 0 || model.empty()) { // append
                 // Mostly the same information, as lines read from a file have: a block keeps it
                 // once until a line differs.
                 const std::string text = randomText();
@@ -101,6 +116,148 @@ TEST(LineBlocks, RandomEditsMatchAVectorOfLines) {
         blocks.Clear();
         ExpectSame(blocks, {}, "cleared");
     }
+}
+
+// Blocks filled from the bytes as read (each line's "\n" kept) take every kind of edit as blocks
+// filled line by line do: within the first, a middle or the last line of a block, across the
+// boundary of two blocks, and whole lines inserted or removed there.
+TEST(LineBlocks, EditsOnBlocksFilledFromReadTextMatchLinesAddedOneByOne) {
+    std::string text;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) {
+        lines.push_back(std::string(static_cast<size_t>(i * 7 % 23), static_cast<char>('a' + i % 26)));
+        text += lines.back() + "\n";
+    }
+    struct Edit {
+        const char* name;
+        size_t line; // of the 60; blocks of 120 bytes hold about 10 lines
+        std::function<bool(LineBlocks&)> apply;
+    };
+    const LineBlocks::Piece x{"XYZ", 3};
+    auto within = [](size_t line, size_t from, size_t to, std::string with) {
+        return [=](LineBlocks& b) {
+            const size_t length = b.Length(line);
+            return b.ReplaceInLine(line, std::min(from, length), std::min(to, length), with.data(),
+                                   with.size());
+        };
+    };
+    auto replace = [x](size_t first, size_t count, size_t added) {
+        return [=](LineBlocks& b) {
+            std::vector<LineBlocks::NewLine> fresh(added);
+            for (LineBlocks::NewLine& line : fresh) {
+                line.head = {b.Text(first).data(), b.Length(first) / 2};
+                line.tail = x;
+                line.info = 9;
+            }
+            return b.ReplaceLines(first, count, fresh.data(), fresh.size());
+        };
+    };
+    std::vector<Edit> edits;
+    for (const size_t line : {size_t(0), size_t(5), size_t(9), size_t(10), size_t(30), size_t(59)}) {
+        edits.push_back({"insert at the start", line, within(line, 0, 0, "ins")});
+        edits.push_back({"replace the middle", line, within(line, 2, 5, "--middle--")});
+        edits.push_back({"delete to the end", line, within(line, 1, 1000, "")});
+        edits.push_back({"grow past the block", line, within(line, 0, 0, std::string(300, 'g'))});
+        edits.push_back({"copy its own text in", line, [line](LineBlocks& b) {
+                             const std::string_view own = b.Text(line == 59 ? 58 : line + 1);
+                             return b.ReplaceInLine(line, 0, 0, own.data(), own.size());
+                         }});
+        edits.push_back({"replace it and the next", line, replace(line, line == 59 ? 1 : 2, 3)});
+        edits.push_back({"insert lines before", line, replace(line, 0, 2)});
+        edits.push_back({"remove it", line, replace(line, 1, 0)});
+    }
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(std::string(edit.name) + " at line " + std::to_string(edit.line));
+        LineBlocks read(120), added(120);
+        size_t longest = 0;
+        ASSERT_TRUE(read.AppendLines(text.data(), text.size(), 7, longest));
+        EXPECT_EQ(longest, 22u);
+        for (const std::string& line : lines)
+            ASSERT_TRUE(added.Append(line.data(), line.size(), 7));
+        ASSERT_TRUE(edit.apply(read));
+        ASSERT_TRUE(edit.apply(added));
+        // Lines appended after the edit go on as the reader would add them.
+        ASSERT_TRUE(read.Append("tail", 4, 3));
+        ASSERT_TRUE(added.Append("tail", 4, 3));
+        read.CheckInvariants();
+        ASSERT_EQ(read.Size(), added.Size());
+        for (size_t i = 0; i < read.Size(); ++i) {
+            ASSERT_EQ(read.Text(i), added.Text(i)) << "line " << i;
+            ASSERT_EQ(read.Info(i), added.Info(i)) << "line " << i;
+        }
+    }
+}
+
+// A read block holds at most its number of lines however short they are, and a line longer than
+// a block gets one of its own, before and after shorter ones.
+TEST(LineBlocks, ReadTextKeepsTheBoundsOfABlock) {
+    const std::string longLine(100000, 'L');
+    const struct {
+        const char* name;
+        std::string text;
+        size_t lines;
+    } cases[] = {
+        {"empty lines", std::string(10000, '\n'), 10000},
+        {"a long line among short ones", "a\nb\n" + longLine + "\nc\n", 4},
+        {"a long line first", longLine + "\n" + std::string(5000, '\n'), 5001},
+        {"no final line end", "a\nbc", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineBlocks blocks;
+        size_t longest = 0;
+        const bool whole = c.text.back() == '\n';
+        EXPECT_EQ(blocks.AppendLines(c.text.data(), c.text.size(), 1, longest), whole);
+        blocks.CheckInvariants();
+        ASSERT_EQ(blocks.Size(), c.lines);
+        std::string back;
+        for (size_t i = 0; i < blocks.Size(); ++i)
+            back += std::string(blocks.Text(i)) + "\n";
+        EXPECT_EQ(back, whole ? c.text : c.text.substr(0, c.text.rfind('\n') + 1));
+    }
+}
+
+// A read of many megabytes keeps its blocks' text in large regions: its lines read back as read,
+// and edits that grow lines, copy text between them and remove most of the blocks (giving regions
+// back while others still hold text) leave the lines right.
+TEST(LineBlocks, LargeReadsTakeEditsAndGiveTheirMemoryBack) {
+    std::vector<std::string> model;
+    std::string text;
+    for (int i = 0; text.size() < (size_t(12) << 20); ++i) {
+        model.push_back("line " + std::to_string(i) + std::string(static_cast<size_t>(i % 61), '.'));
+        text += model.back() + "\n";
+    }
+    LineBlocks blocks;
+    size_t longest = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.rfind('\n', std::min(text.size(), at + (size_t(256) << 10)) - 1) + 1;
+        ASSERT_TRUE(blocks.AppendLines(text.data() + at, end - at, 5, longest));
+        at = end;
+    }
+    auto expectModel = [&](const char* where) {
+        blocks.CheckInvariants();
+        ASSERT_EQ(blocks.Size(), model.size()) << where;
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(blocks.Text(i), model[i]) << where << " line " << i;
+    };
+    expectModel("read");
+    const size_t last = model.size() - 1;
+    for (const size_t line : {last, last - 5000, last / 2, size_t(10)}) {
+        // Grown past its block's room, with text of another line of the same region.
+        const std::string_view source = blocks.Text(line - 1);
+        model[line].insert(3, std::string(source));
+        ASSERT_TRUE(blocks.ReplaceInLine(line, 3, 3, source.data(), source.size()));
+        model[line - 1].erase(0, 2);
+        ASSERT_TRUE(blocks.ReplaceInLine(line - 1, 0, 2, nullptr, 0));
+    }
+    expectModel("lines edited");
+    const size_t first = 1000, count = model.size() - 2000;
+    ASSERT_TRUE(blocks.ReplaceLines(first, count, nullptr, 0));
+    model.erase(model.begin() + first, model.begin() + static_cast<std::ptrdiff_t>(first + count));
+    expectModel("most lines removed");
+    ASSERT_TRUE(blocks.Append("after", 5, 5));
+    model.push_back("after");
+    expectModel("appended");
 }
 
 // What the buffer must hold, kept as simply as possible.

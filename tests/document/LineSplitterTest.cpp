@@ -52,6 +52,10 @@ const std::vector<SplitCase>& Cases() {
          "a\nbc\n\rd\ne\r\nf\n",
          3,
          {{"a", 0}, {"bc", 0}, {"", 2}, {"d", 0}, {"e", 1}, {"f", 0}, {"", 4}}},
+        {"runs around a dos line, no final end",
+         "ab\ncd\n\r\nef\n\ngh",
+         3,
+         {{"ab", 0}, {"cd", 0}, {"", 1}, {"ef", 0}, {"", 0}, {"gh", 4}}},
     };
     return cases;
 }
