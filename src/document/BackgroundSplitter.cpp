@@ -77,22 +77,43 @@ bool BackgroundSplitter::HandOver() {
     return true;
 }
 
+bool BackgroundSplitter::Fill() {
+    if (m_filling.bytes)
+        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_failed)
+            return false;
+        ++m_made;
+    }
+    m_filling.bytes.reset(new (std::nothrow) char[kBufferBytes]);
+    if (!m_filling.bytes) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+std::pair<char*, size_t> BackgroundSplitter::Space() {
+    if (!Fill())
+        return {nullptr, 0};
+    return {m_filling.bytes.get() + m_filling.size, kBufferBytes - m_filling.size};
+}
+
 bool BackgroundSplitter::Feed(const char* data, size_t size) {
+    // Received straight into the buffer's free room (Space): nothing to copy.
+    if (m_filling.bytes && data == m_filling.bytes.get() + m_filling.size &&
+        size <= kBufferBytes - m_filling.size) {
+        m_filling.size += size;
+        if (m_filling.size == kBufferBytes && !HandOver())
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_failed;
+    }
     while (size > 0) {
-        if (!m_filling.bytes) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_failed)
-                    return false;
-                ++m_made;
-            }
-            m_filling.bytes.reset(new (std::nothrow) char[kBufferBytes]);
-            if (!m_filling.bytes) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_failed = true;
-                return false;
-            }
-        }
+        if (!Fill())
+            return false;
         const size_t take = std::min(size, kBufferBytes - m_filling.size);
         std::memcpy(m_filling.bytes.get() + m_filling.size, data, take);
         m_filling.size += take;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace korv {
@@ -31,6 +32,10 @@ public:
     // Hands the bytes over; waits while every buffer is in use. False once a piece could not be
     // split (the splitter failed) or memory for a buffer ran out.
     bool Feed(const char* data, size_t size);
+    // Room at the end of the buffer being filled, for a caller that receives straight into it
+    // and then calls Feed with that very pointer (no copy is made then). Empty when no buffer
+    // could be had (the caller feeds from its own then).
+    std::pair<char*, size_t> Space();
     // Waits until every piece is split and stops the thread; false as for Feed.
     bool Finish();
 
@@ -44,6 +49,7 @@ private:
     };
     void Run();
     bool HandOver(); // the buffer being filled goes to the thread
+    bool Fill();     // a buffer to fill, new or recycled
     void Stop(bool drop);
 
     LineSplitter& m_splitter;

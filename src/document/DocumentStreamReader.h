@@ -28,6 +28,11 @@ public:
     // Takes the next bytes. False, with the reason in Failure(), when they cannot be held (too
     // large, out of memory); every later call fails too.
     bool Feed(const char* data, size_t size);
+    // Where the next bytes may be received to spare Feed a copy (Feed is then called with this
+    // pointer); empty while the reader has no such room (the caller receives into its own).
+    std::pair<char*, size_t> ReceiveSpace() {
+        return m_mode == Mode::Plain && m_background ? m_background->Space() : std::pair<char*, size_t>();
+    }
     // Ends the text: the open last line, or the decryption of an encrypted file. False with the
     // reason in `result`.
     bool Finish(const DocumentReadOptions& options, DocumentReadResult& result);

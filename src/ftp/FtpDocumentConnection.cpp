@@ -68,6 +68,7 @@ bool FtpDocumentConnection::Download(const std::shared_ptr<DocumentStreamReader>
     FtpTransferItem item;
     item.direction = FtpTransferItem::kDownload;
     item.receive = FtpReceiverFor(reader);
+    item.receiveSpace = [reader] { return reader->ReceiveSpace(); };
     return Run(item, error);
 }
 

@@ -577,6 +577,7 @@ bool FtpSession::DoTransfer(FtpTransferItem& item) {
                 received += static_cast<int64_t>(size);
                 return item.receive(bytes, size, failure);
             };
+            options.space = item.receiveSpace;
         }
         ok = Receive("RETR " + parts.name, options, item.data);
         item.received = item.receive ? received : static_cast<int64_t>(item.data.size());

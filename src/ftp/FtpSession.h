@@ -32,6 +32,9 @@ struct FtpTransferItem {
     // stays empty; it answers false, with the reason in `failure`, to stop the transfer. Copies
     // of the item share it.
     std::function<bool(const char* bytes, size_t size, std::string& failure)> receive;
+    // With `receive`: where the next bytes may be received straight into (then handed to
+    // `receive` at that address), or empty for the transfer's own buffer.
+    std::function<std::pair<char*, size_t>()> receiveSpace;
     // A download's size when known (checked against what arrives), else -1.
     int64_t length = -1;
     // The bytes a finished download received.

@@ -833,8 +833,15 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
         std::unique_ptr<char[]> chunk(new char[chunkSize]);
         std::string refusal;
         for (;;) {
+            // Straight into the sink's own memory where it offers some: one copy fewer.
+            std::pair<char*, size_t> into(chunk.get(), chunkSize);
+            if (options.sink && options.space) {
+                const std::pair<char*, size_t> offered = options.space();
+                if (offered.first && offered.second > 0)
+                    into = offered;
+            }
             const ssize_t n =
-                ReceiveSome(dataFd, m_dataTls.get(), chunk.get(), chunkSize, SteadyMs() + m_timeoutMs);
+                ReceiveSome(dataFd, m_dataTls.get(), into.first, into.second, SteadyMs() + m_timeoutMs);
             if (n < 0) {
                 cleanUp();
                 return false;
@@ -848,13 +855,13 @@ bool SocketSession::Transfer(const std::string& command, const DataOptions& opti
                 return false;
             }
             if (options.sink) {
-                if (!options.sink(chunk.get(), static_cast<size_t>(n), refusal)) {
+                if (!options.sink(into.first, static_cast<size_t>(n), refusal)) {
                     Fail(refusal.empty() ? std::string("The download was stopped.") : refusal);
                     cleanUp();
                     return false;
                 }
             } else {
-                received->append(chunk.get(), static_cast<size_t>(n));
+                received->append(into.first, static_cast<size_t>(n));
             }
             total += n;
             Progress(total, false);

@@ -117,6 +117,9 @@ public:
         // of into the string; it answers false, with the reason in `failure`, to stop the
         // transfer.
         std::function<bool(const char* data, size_t size, std::string& failure)> sink;
+        // With a sink: where to receive the next bytes (then given to the sink at that address),
+        // or empty for the session's own buffer.
+        std::function<std::pair<char*, size_t>()> space;
     };
     // Sends `command` (LIST, RETR name) and receives its data (into `data`, or the options'
     // sink); true when the data came whole and the final reply was a success.

@@ -117,6 +117,25 @@ TEST(DocumentStreamReaderTest, ATextTooLargeStopsTheReading) {
 // A text of several megabytes is split on a thread of its own as it arrives: the lines, file
 // type and encoding are still those of the whole text read at once, whatever falls on the
 // boundaries of the thread's buffers; a refusal or a reader dropped halfway stops the thread.
+// As a download does when the reader offers room: each piece is received straight into it (at
+// most `piece` bytes, less where the room is smaller), else fed from the caller's own memory.
+bool FeedIntoItsSpace(DocumentStreamReader& reader, const std::string& text, size_t piece, int& direct) {
+    for (size_t at = 0; at < text.size();) {
+        const auto [room, roomSize] = reader.ReceiveSpace();
+        const size_t n = std::min({piece, text.size() - at, room ? roomSize : piece});
+        const char* from = text.data() + at;
+        if (room) {
+            std::copy(from, from + n, room);
+            from = room;
+            ++direct;
+        }
+        if (!reader.Feed(from, n))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 TEST(DocumentStreamReaderTest, ALargeTextSplitWhileItArrivesReadsAsTheWholeText) {
     std::string text;
     for (int i = 0; text.size() < (size_t(7) << 20); ++i)
@@ -134,22 +153,30 @@ TEST(DocumentStreamReaderTest, ALargeTextSplitWhileItArrivesReadsAsTheWholeText)
         {"mixed line ends", text, true},
         {"a bad byte late", text + "\xFF\n", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LineBuffer whole;
-        const int fileType = SplitIntoLines(whole, c.text.data(), c.text.size());
-        DocumentStreamReader reader("//site/big.c");
-        ASSERT_TRUE(FeedInPieces(reader, c.text, (size_t(256) << 10) + 7));
-        DocumentReadResult result;
-        ASSERT_TRUE(reader.Finish(DocumentReadOptions(), result)) << result.message;
-        EXPECT_EQ(result.fileType, fileType);
-        EXPECT_EQ(result.validUtf8, c.validUtf8);
-        EXPECT_EQ(result.bytes, c.text.size());
-        const std::unique_ptr<LineBuffer> buffer = reader.TakeBuffer();
-        ASSERT_TRUE(buffer);
-        buffer->CheckInvariants();
-        EXPECT_EQ(Lines(*buffer), Lines(whole));
-    }
+    for (const auto& c : cases)
+        for (const bool intoSpace : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(intoSpace ? "received into the reader's room" : "fed from the caller's memory");
+            LineBuffer whole;
+            const int fileType = SplitIntoLines(whole, c.text.data(), c.text.size());
+            DocumentStreamReader reader("//site/big.c");
+            int direct = 0;
+            if (intoSpace) {
+                ASSERT_TRUE(FeedIntoItsSpace(reader, c.text, 100003, direct));
+                // Past the first 2 MB the thread's buffers take the bytes.
+                EXPECT_GT(direct, 40);
+            } else
+                ASSERT_TRUE(FeedInPieces(reader, c.text, (size_t(256) << 10) + 7));
+            DocumentReadResult result;
+            ASSERT_TRUE(reader.Finish(DocumentReadOptions(), result)) << result.message;
+            EXPECT_EQ(result.fileType, fileType);
+            EXPECT_EQ(result.validUtf8, c.validUtf8);
+            EXPECT_EQ(result.bytes, c.text.size());
+            const std::unique_ptr<LineBuffer> buffer = reader.TakeBuffer();
+            ASSERT_TRUE(buffer);
+            buffer->CheckInvariants();
+            EXPECT_EQ(Lines(*buffer), Lines(whole));
+        }
     {
         // Too large, found while the thread splits.
         DocumentStreamReader reader("//site/big.c", size_t(5) << 20);

@@ -188,9 +188,12 @@ TEST_F(FtpDocumentTest, TheDownloadIsReadAsItArrives) {
     VsftpdServer server;
     if (!server.Unusable().empty())
         GTEST_SKIP() << "No FTP server: " << server.Unusable();
+    // Over 4 MB: past the first 2 MB the lines are split on a thread of their own, and the bytes
+    // are received straight into its buffers.
     std::string text;
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 400000; ++i)
         text += "line " + std::to_string(i) + (i % 1000 == 999 ? "\r\n" : "\n");
+    ASSERT_GT(text.size(), size_t(4) << 20);
     server.Put("big.txt", text);
 
     FtpDocumentConnection connection(Profile(server.Port()), "/big.txt", ShortFtpSettings(), &pool);
