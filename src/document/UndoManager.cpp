@@ -18,33 +18,39 @@ UndoManager::~UndoManager() {
         m_undo.pop_back();
 }
 
-// What Undo and Redo would do next, as the Undo and Redo buttons show it: the views hear
-// (kHintUndoLists) when an operation changed it, so that the buttons follow every edit and not
-// only the first that marks the document modified. Typing adds a record a character, all with
-// one description, so a run of typing tells them once.
+// Asks on the way out of every operation that may change the lists, whatever return it takes.
 class UndoManager::NextStepsWatch {
 public:
-    explicit NextStepsWatch(UndoManager& manager)
-        : m_manager(manager), m_undo(Top(manager.m_undo)), m_redo(Top(manager.m_redo)) {}
+    explicit NextStepsWatch(UndoManager& manager) : m_manager(manager) {}
     ~NextStepsWatch() {
-        if (std::uncaught_exceptions() > 0)
-            return;
-        if (Top(m_manager.m_undo) != m_undo || Top(m_manager.m_redo) != m_redo)
-            m_manager.m_doc.UpdateAllViews(kHintUndoLists);
+        if (std::uncaught_exceptions() == 0)
+            m_manager.TellIfNextStepsChanged();
     }
     NextStepsWatch(const NextStepsWatch&) = delete;
     NextStepsWatch& operator=(const NextStepsWatch&) = delete;
 
 private:
-    // "" for an empty list, which no record's description is.
-    static std::string Top(const List& list) {
-        return list.empty() ? std::string() : "@" + list.back()->Description();
-    }
-
     UndoManager& m_manager;
-    std::string m_undo;
-    std::string m_redo;
 };
+
+void UndoManager::TellIfNextStepsChanged() {
+    const EditAction* undoTop = m_undo.empty() ? nullptr : m_undo.back().get();
+    const EditAction* redoTop = m_redo.empty() ? nullptr : m_redo.back().get();
+    // The same records on top (a cursor move, an edit that kept nothing): nothing to ask. A record
+    // on top is never freed and replaced at its address without passing through here.
+    if (undoTop == m_toldUndoTop && redoTop == m_toldRedoTop)
+        return;
+    m_toldUndoTop = undoTop;
+    m_toldRedoTop = redoTop;
+    // "" for an empty list, which no record's description is.
+    std::string undo = undoTop ? "@" + undoTop->Description() : std::string();
+    std::string redo = redoTop ? "@" + redoTop->Description() : std::string();
+    if (undo == m_toldUndo && redo == m_toldRedo)
+        return;
+    m_toldUndo = std::move(undo);
+    m_toldRedo = std::move(redo);
+    m_doc.UpdateAllViews(kHintUndoLists);
+}
 
 bool UndoManager::Execute(std::unique_ptr<EditAction> action, bool record) {
     if (!action)

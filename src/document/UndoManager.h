@@ -58,7 +58,12 @@ public:
 
 private:
     using List = std::deque<std::unique_ptr<EditAction>>;
+    // What Undo and Redo would do next, as the Undo and Redo buttons show it: the views hear
+    // (kHintUndoLists) when an operation changed it, so that the buttons follow every edit and
+    // not only the first that marks the document modified. Typing adds a record a character, all
+    // with one description, so a run of typing tells them once.
     class NextStepsWatch;
+    void TellIfNextStepsChanged();
     bool Step(bool undo);
     void Trim(List& list, size_t keep);
     std::vector<std::string> Descriptions(const List& list, int max, bool undo) const;
@@ -77,6 +82,12 @@ private:
     // on: the one place where a run may join the one beside it (only compared, never used).
     const EditAction* m_stoppedAbove = nullptr;
     const EditAction* m_stoppedBelow = nullptr;
+    // What the views last heard of the next steps (TellIfNextStepsChanged); the records are only
+    // compared, never used.
+    const EditAction* m_toldUndoTop = nullptr;
+    const EditAction* m_toldRedoTop = nullptr;
+    std::string m_toldUndo;
+    std::string m_toldRedo;
 };
 
 } // namespace korv
