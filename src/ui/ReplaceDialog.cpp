@@ -1,7 +1,6 @@
 #include "ui/ReplaceDialog.h"
 
 #include "edit/FindCommands.h"
-#include "platform/Format.h"
 #include "search/FindSettings.h"
 #include "ui/Cp1252.h"
 #include "view/CTextView.h"
@@ -97,12 +96,11 @@ int ReplaceDialog::TakeChoices() {
 bool ReplaceDialog::TextsAsBytes(std::string& text, std::string& replacement) {
     if (!FindBytes(text))
         return false;
-    std::optional<std::string> bytes = FindTextBytes(m_replace->currentText(), EncodingOf(View()));
+    char32_t refused = 0;
+    std::optional<std::string> bytes = FindTextBytes(m_replace->currentText(), EncodingOf(View()), &refused);
     if (!bytes) {
         // Writing a stand-in would change the text in a way the user did not ask for.
-        SetStatusText(
-            QString::fromStdString(StrFormat("\"%s\" has a character this document's encoding cannot hold",
-                                             m_replace->currentText().toStdString().c_str())));
+        SetStatusText(QString::fromStdString(RefusedCharMessage(refused, EncodingOf(View()))));
         return false;
     }
     replacement = std::move(*bytes);

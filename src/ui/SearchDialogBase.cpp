@@ -3,7 +3,6 @@
 #include "document/CTextDoc.h"
 #include "edit/FindCommands.h"
 #include "edit/ViewActions.h"
-#include "platform/Cp1252.h"
 #include "search/FindInDocument.h"
 #include "search/FindOptions.h"
 #include "search/FindSettings.h"
@@ -29,18 +28,10 @@ TextEncoding EncodingOf(const CTextView* view) {
     return view ? view->Document().Encoding() : TextEncoding::Utf8;
 }
 
-std::optional<std::string> FindTextBytes(const QString& text, TextEncoding encoding) {
-    if (encoding == TextEncoding::Utf8)
-        return text.toStdString();
+std::optional<std::string> FindTextBytes(const QString& text, TextEncoding encoding, char32_t* refused) {
     std::string bytes;
-    bytes.reserve(static_cast<size_t>(text.size()));
-    for (const QChar c : text) {
-        // A surrogate (a character beyond the first plane) has no byte either.
-        const int byte = c.isSurrogate() ? -1 : UnicodeToCp1252(c.unicode());
-        if (byte < 0)
-            return std::nullopt;
-        bytes += static_cast<char>(byte);
-    }
+    if (!Utf8ToBytes(text.toStdString(), encoding, bytes, refused))
+        return std::nullopt;
     return bytes;
 }
 

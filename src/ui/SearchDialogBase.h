@@ -108,7 +108,9 @@ private:
 // one each character as the byte that shows it. Nothing when a character has no such byte: no
 // text of the document can match it, and a stand-in such as "?" would find question marks (or
 // be a quantifier in a regular expression).
-std::optional<std::string> FindTextBytes(const QString& text, TextEncoding encoding);
+// `refused`, when given, receives the character that has no byte.
+std::optional<std::string> FindTextBytes(const QString& text, TextEncoding encoding,
+                                         char32_t* refused = nullptr);
 
 // Fills an editable combo box with a history of UTF-8 texts, most recent first, keeping the text
 // being edited.

@@ -109,7 +109,8 @@ TEST_F(SearchDialogsTest, ACharacterTheEncodingCannotHoldMatchesNothingAndIsNeve
     dialog.ReplaceBox()->setEditText(arrow);
     dialog.OnReplaceAll();
     EXPECT_EQ(f.State(), "|a?b a\xe9");
-    EXPECT_TRUE(dialog.StatusText().contains("cannot hold")) << dialog.StatusText().toStdString();
+    EXPECT_TRUE(dialog.StatusText().contains("has no byte in Windows-1252"))
+        << dialog.StatusText().toStdString();
     dialog.ReplaceBox()->setEditText(QString::fromUtf8("\xc3\xa9"));
     dialog.OnReplaceAll();
     EXPECT_EQ(f.Doc().Buffer().LineText(0), "a?\xe9 a\xe9");
